@@ -1,0 +1,15 @@
+# Builds the portable sources as freestanding objects and fails the build when they
+# reference the heap, exceptions or run-time type information.
+add_library(quenlix_freestanding OBJECT ${QUENLIX_PORTABLE_SOURCES})
+target_include_directories(quenlix_freestanding PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_features(quenlix_freestanding PRIVATE cxx_std_20)
+target_compile_options(quenlix_freestanding PRIVATE -ffreestanding -fno-exceptions -fno-rtti -O2)
+quenlix_warnings(quenlix_freestanding)
+
+find_program(QUENLIX_NM NAMES nm REQUIRED)
+add_custom_target(freestanding_check ALL
+    COMMAND ${CMAKE_COMMAND} -DNM=${QUENLIX_NM} "-DOBJECTS=$<TARGET_OBJECTS:quenlix_freestanding>"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_symbols.cmake
+    DEPENDS quenlix_freestanding
+    COMMAND_EXPAND_LISTS
+    COMMENT "Checking the portable objects for heap and exception references")

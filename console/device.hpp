@@ -1,0 +1,50 @@
+#pragma once
+// What a target supplies beneath the Console: a display that presents the screen model,
+// a keyboard and a clock. A device has no layout rules of its own.
+#include <cstdint>
+
+#include "console/screen.hpp"
+
+namespace quenlix {
+
+// A keystroke: no codes (none waiting), one character, or a zero character and the
+// key's PC scan code for a key without a character.
+struct Key {
+    char codes[2] = {0, 0};
+    std::uint8_t length = 0;
+};
+
+// Time of day as hundredths of a second since midnight (0 to 8639999).
+struct ClockTime {
+    std::uint32_t hundredths = 0;
+};
+
+class Device {
+public:
+    // Switches the display to mode 8 (640 x 200 graphics, 80 x 25 cells) or mode 0
+    // (80 x 25 text). The Console has checked the number; a display that cannot give
+    // the mode calls fail().
+    virtual void setMode(int mode) = 0;
+
+    // The screen model changed. The device shows it now or within a frame, and always
+    // before it waits for a key. The Console passes the same Screen every time; the
+    // device may keep it, and takes screen.takeDirtyRows() for what it has shown.
+    virtual void present(Screen& screen) = 0;
+
+    // Takes one waiting keystroke whole and returns true, or returns false when none
+    // waits. May wait up to the next frame before it returns false.
+    virtual bool pollKey(Key& key) = 0;
+
+    // Waits for one keystroke, with no time-out, and takes it whole.
+    virtual Key waitKey() = 0;
+
+    virtual ClockTime clockTime() = 0;
+
+    // Ends the program at once with a one-line error report and a non-zero exit status.
+    [[noreturn]] virtual void fail(const char* report) = 0;
+
+protected:
+    ~Device() = default;
+};
+
+}  // namespace quenlix

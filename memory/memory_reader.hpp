@@ -1,0 +1,16 @@
+#pragma once
+// Byte reads of the searched memory, the only platform operation the search calls.
+#include <cstdint>
+
+namespace quenlix {
+
+class MemoryReader {
+public:
+    // The byte at the real-mode address segment x 16 + offset. Never writes memory.
+    virtual std::uint8_t readByte(std::uint16_t segment, std::uint16_t offset) = 0;
+
+protected:
+    ~MemoryReader() = default;
+};
+
+}  // namespace quenlix

@@ -1,0 +1,129 @@
+#include "search/search_program.hpp"
+
+namespace quenlix {
+
+static_assert(creditLine.length <= screenColumns, "the credit line is written on row 25 and must not scroll");
+static_assert(dedicationLines[0].length <= screenColumns && dedicationLines[1].length <= screenColumns);
+static_assert(contactLine.length <= screenColumns);
+
+int SearchRun::runSearchProgram(const ScanProfile& profile) {
+    console_.setScreenMode(8);
+    console_.clearScreen();
+    showTitleScreen(profile);
+    showSearchHeader(profile);
+    while (position <= 65535) {
+        scanStep(profile, position);
+        ++position;
+    }
+    showCompletionScreen(profile);
+    return 0;
+}
+
+void SearchRun::showTitleScreen(const ScanProfile& profile) {
+    for (;;) {
+        console_.moveCursor(2, 1);
+        console_.setForeground(static_cast<int>(console_.randomUnit().scaledFloor(14)) + 1);
+        console_.printLine(profile.titleLine);
+
+        const int clockColour = static_cast<int>(roundedSeconds(console_.clockSeconds()) % 15) + 1;
+        console_.moveCursor(5, 2);
+        console_.setForeground(clockColour);
+        console_.printLine(titlePromptLine);
+        if (!profile.titleExtraLine.empty()) {
+            console_.moveCursor(6, 2);
+            console_.printLine(profile.titleExtraLine);
+        }
+
+        console_.moveCursor(24, 1);
+        console_.setForeground(7);
+        console_.printText(pressKeyLine);
+        console_.moveCursor(25, 1);
+        console_.printText(creditLine);
+
+        if (console_.pollKey().length != 0) break;
+    }
+    console_.clearScreen();
+}
+
+void SearchRun::showSearchHeader(const ScanProfile& profile) {
+    console_.moveCursor(2, 1);
+    console_.setForeground(15);
+    console_.printLine(profile.searchingLine);
+    if (!profile.noteLine.empty()) {
+        for (int i = 0; i < 3; ++i) console_.printLine("");
+        console_.printLine(profile.noteLine);
+    } else {
+        console_.printLine("");
+    }
+    position = 0;
+    segment = profile.segment;
+}
+
+void SearchRun::scanStep(const ScanProfile& profile, std::uint32_t& at) {
+    advanceSpinner();
+    console_.moveCursor(3, 1);
+    FoundMessage found;
+    if (extractMessage(memory_, segment, at, found)) showMessageReport(found, profile);
+}
+
+void SearchRun::advanceSpinner() {
+    ++spinnerCount;
+    if (spinnerCount == 270) spinnerCount = 1;
+    console_.moveCursor(1, 1);
+    if (spinnerCount % 30 == 0 && spinnerCount <= 240) console_.printLine(spinnerGlyphs[spinnerCount / 30 - 1]);
+}
+
+void SearchRun::showMessageReport(const FoundMessage& found, const ScanProfile& profile) {
+    const Text text = found.text();
+    console_.setForeground(4);
+    console_.printLine("");
+    console_.printLine("Message found at chip segment/offset:");
+    console_.printText(profile.locationPrefix);
+    console_.printText(hexText(found.startOffset));
+    console_.printLine("***");
+    console_.printLine("");
+    console_.setForeground(3);
+    console_.printLine("The message reads:");
+    console_.printLine("");
+    console_.setForeground(14);
+    console_.printText(" ");
+    console_.printLine(text);
+    console_.printLine("");
+    console_.setForeground(3);
+    console_.printLine("Length is:");
+    console_.printNumber(static_cast<std::int16_t>(text.length));
+    console_.printLine("or");
+    console_.printText(" ");
+    console_.printText(hexText(text.length));
+    console_.printLine(" in hexdecimal.");
+    console_.printLine("");
+    console_.printLine("");
+    console_.setForeground(7);
+    console_.printLine("Press a key");
+    console_.waitKey();
+    console_.clearScreen();
+    console_.moveCursor(2, 1);
+    console_.setForeground(15);
+    console_.printLine(profile.searchingLine);
+    console_.printLine("");
+}
+
+void SearchRun::showCompletionScreen(const ScanProfile& profile) {
+    console_.setScreenMode(0);
+    console_.clearScreen();
+    console_.printLine("");
+    console_.printLine(profile.completionLine);
+    console_.printLine("");
+    console_.printLine(dedicationLines[0]);
+    console_.printLine(dedicationLines[1]);
+    console_.printLine("");
+    console_.printLine(contactLine);
+    console_.printLine("");
+}
+
+int runSearchProgram(Console& console, MemoryReader& memory, const ScanProfile& profile) {
+    SearchRun run(console, memory);
+    return run.runSearchProgram(profile);
+}
+
+}  // namespace quenlix

@@ -1,0 +1,47 @@
+#pragma once
+// The run sequence of both programs: title, search header, the walk of scan steps with
+// the progress glyph and message reports, and the completion screen.
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "memory/memory_reader.hpp"
+#include "search/extract_message.hpp"
+#include "search/scan_profile.hpp"
+
+namespace quenlix {
+
+inline constexpr Text spinnerGlyphs[8] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
+
+// One run: its Console, its memory and the run-wide values.
+class SearchRun {
+public:
+    SearchRun(Console& console, MemoryReader& memory) : console_(console), memory_(memory) {}
+
+    // The whole program from display set-up to completion screen; returns the exit status, 0.
+    int runSearchProgram(const ScanProfile& profile);
+    // Draws the title in passes until a keystroke is taken, then clears the screen.
+    void showTitleScreen(const ScanProfile& profile);
+    // Draws the search header, sets position to 0 and fixes the segment.
+    void showSearchHeader(const ScanProfile& profile);
+    // One step of the walk at position; never writes position itself.
+    void scanStep(const ScanProfile& profile, std::uint32_t& position);
+    // Counts the step and draws a glyph at row 1, column 1 on every 30th count of a turn.
+    void advanceSpinner();
+    // Draws the report, waits for a keystroke, clears and draws the search line again.
+    void showMessageReport(const FoundMessage& found, const ScanProfile& profile);
+    // Text mode and the completion lines; nothing is drawn after it.
+    void showCompletionScreen(const ScanProfile& profile);
+
+    std::uint32_t position = 0;
+    std::uint16_t segment = 0;
+    int spinnerCount = 0;
+
+private:
+    Console& console_;
+    MemoryReader& memory_;
+};
+
+// The deliverables' entry: one run with the given profile; returns the exit status.
+int runSearchProgram(Console& console, MemoryReader& memory, const ScanProfile& profile);
+
+}  // namespace quenlix

@@ -1,0 +1,35 @@
+#pragma once
+// A 64 KB segment of bytes that records every read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "memory/memory_reader.hpp"
+
+namespace quenlix::testing {
+
+struct Read {
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+
+class FakeMemory : public MemoryReader {
+public:
+    // Every byte 0 (no run byte), so a walk finds nothing.
+    FakeMemory() : bytes(65536, 0) {}
+
+    // Places text at offset; the bytes after it are left as they are.
+    void put(std::uint32_t offset, const std::string& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(text[i]);
+    }
+
+    std::uint8_t readByte(std::uint16_t segment, std::uint16_t offset) override {
+        reads.push_back({segment, offset});
+        return bytes[offset];
+    }
+
+    std::vector<std::uint8_t> bytes;
+    std::vector<Read> reads;
+};
+
+}  // namespace quenlix::testing
