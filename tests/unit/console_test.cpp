@@ -175,8 +175,8 @@ TEST_F(ConsoleTest, ChangedRowsAreMarkedForTheDevice) {
     Screen& shown = *device.shown;
     EXPECT_EQ(shown.takeDirtyRows(), allRows) << "a mode change redraws everything";
     EXPECT_EQ(shown.takeDirtyRows(), 0u);
-    console.moveCursor(7, 79);
-    console.printText("abc");  // wraps from row 7 onto row 8
+    console.moveCursor(7, 1);
+    console.printText(textOf(std::string(81, 'w')));  // wraps from row 7 onto row 8
     EXPECT_EQ(shown.takeDirtyRows(), (1u << 6) | (1u << 7));
     console.moveCursor(25, 1);
     console.printLine("x");
