@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, whatever the build and the tests need and this
+# machine lacks. Needs root (or sudo) only when something is missing.
+set -euo pipefail
+
+packages=(
+    cmake g++ make binutils pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev ncurses-term
+    tmux python3
+    g++-multilib dosbox xvfb xdotool imagemagick x11-apps
+    seabios
+    clang libclang-rt-14-dev
+    valgrind time
+)
+[ "$#" -gt 0 ] && packages=("$@")
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
