@@ -35,7 +35,7 @@ HexText hexText(std::uint32_t value) {
     int count = 0;
     do {
         ++count;
-    } while ((value >> (4 * count)) != 0 && count < 8);
+    } while (count < 8 && (value >> (4 * count)) != 0);  // a shift by 32 is undefined
     for (int i = count - 1; i >= 0; --i) {
         hex.digits[i] = digits[value & 15u];
         value >>= 4;
