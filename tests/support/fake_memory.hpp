@@ -1,6 +1,8 @@
 #pragma once
 // A 64 KB segment of bytes that records every read.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ public:
     }
 
     std::uint8_t readByte(std::uint16_t segment, std::uint16_t offset) override {
+        // A walk reads each offset once; far more means it never ends, so stop the test.
+        if (reads.size() >= 4 * 65536) {
+            std::fprintf(stderr, "fake memory: more reads than a walk makes\n");
+            std::abort();
+        }
         reads.push_back({segment, offset});
         return bytes[offset];
     }
@@ -31,5 +38,12 @@ public:
     std::vector<std::uint8_t> bytes;
     std::vector<Read> reads;
 };
+
+// length run bytes that make a message: letters with a space in every fifth place.
+inline std::string plainWords(std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += (i % 5 == 4) ? ' ' : static_cast<char>('a' + i % 26);
+    return out;
+}
 
 }  // namespace quenlix::testing

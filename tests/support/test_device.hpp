@@ -51,6 +51,7 @@ public:
     }
     ClockTime clockTime() override {
         ++clockReads;
+        if (onClock) onClock(*this);
         if (!clockScript.empty()) {
             ClockTime t{clockScript.front()};
             if (clockScript.size() > 1) clockScript.pop_front();
@@ -69,6 +70,7 @@ public:
     bool answerEveryWait = false;            // a wait with no key queued gets 'k'
     bool recordPolls = true;
     void (*onPoll)(TestDevice&) = nullptr;
+    void (*onClock)(TestDevice&) = nullptr;  // at every clock read, after it is counted
 
     Screen* shown = nullptr;
     std::vector<int> modes;

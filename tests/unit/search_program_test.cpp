@@ -1,0 +1,414 @@
+#include "search/search_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/fake_memory.hpp"
+#include "support/test_device.hpp"
+
+namespace quenlix {
+namespace {
+
+using testing::colouredAs;
+using testing::FakeMemory;
+using testing::padded;
+using testing::plainWords;
+using testing::rowColours;
+using testing::rowText;
+using testing::TestDevice;
+
+std::string str(Text text) { return std::string(text.chars, text.length); }
+
+// What one row should show: text from column, all in one colour (a hexadecimal digit).
+struct Row {
+    int row;
+    std::string text;
+    char colour;
+    int column = 1;
+};
+
+// Compares every row of the screen, text and colour; rows not listed must be blank.
+void expectScreen(const Screen& screen, const std::vector<Row>& rows, const std::string& what) {
+    for (int r = 1; r <= screenRows; ++r) {
+        std::string text = padded("");
+        std::string colours = colouredAs("", '0');
+        for (const Row& row : rows) {
+            if (row.row != r) continue;
+            text = padded(std::string(static_cast<std::size_t>(row.column - 1), ' ') + row.text);
+            colours = colouredAs(row.text, row.colour, static_cast<std::size_t>(row.column));
+        }
+        EXPECT_EQ(rowText(screen, r), text) << what << ", row " << r;
+        EXPECT_EQ(rowColours(screen, r), colours) << what << ", row " << r;
+    }
+}
+
+char colourDigit(int colour) { return "0123456789ABCDEF"[colour]; }
+
+// Each program's own texts, as the programs must show them.
+struct Program {
+    const char* name;
+    const ScanProfile* profile;
+    std::uint16_t segment;
+    const char* locationPrefix;
+    const char* searchingLine;
+    const char* noteLine;
+    const char* completionLine;
+    const char* titleLine;
+    const char* titleExtraLine;
+};
+
+const Program quenlow{"quenlow",
+                      &quenlowProfile,
+                      0xFFFF,
+                      "***FFFF:",
+                      "Searching the RAM area for messages...",
+                      "Note:  all messages aren't always accurate...",
+                      "RAM Scan Complete.",
+                      "            Ram Area Quenlix version 1.01",
+                      "It only searches one segment: FFFF (hex) - finds tons of DOS messages!"};
+const Program quenchip{"quenchip",
+                       &quenchipProfile,
+                       0xF000,
+                       "***F000:",
+                       "Searching the ROM-BIOS for messages...",
+                       "",
+                       "ROMBIOS Scan Complete.",
+                       "            ROM-BIOS Quenlix version 1.01",
+                       ""};
+
+class SearchTest : public ::testing::Test {
+protected:
+    // The display as the run sets it up before the title.
+    void startProgram() {
+        console.setScreenMode(8);
+        console.clearScreen();
+    }
+    void expectCursor(int row, int column) const {
+        EXPECT_EQ(console.cursorRow(), row);
+        EXPECT_EQ(console.cursorColumn(), column);
+    }
+
+    TestDevice device;
+    Console console{device};
+    FakeMemory memory;  // zero bytes: every text placed in it ends at a zero byte
+    SearchRun run{console, memory};
+};
+
+class ProgramTest : public SearchTest, public ::testing::WithParamInterface<Program> {
+protected:
+    const Program& program() const { return GetParam(); }
+    const ScanProfile& profile() const { return *GetParam().profile; }
+    bool hasNote() const { return *GetParam().noteLine != 0; }
+
+    std::vector<Row> titleRows(int c1, int c2) const {
+        std::vector<Row> rows{
+            {2, program().titleLine, colourDigit(c1)},
+            {5, "This program will search your PC's chips for hidden messages!", colourDigit(c2), 2},
+            {24, "Press a key...", '7'},
+            {25, str(creditLine), '7'},
+        };
+        if (*program().titleExtraLine != 0) rows.push_back({6, program().titleExtraLine, colourDigit(c2), 2});
+        return rows;
+    }
+};
+
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
+std::string programName(const ::testing::TestParamInfo<Program>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Search, ProgramTest, ::testing::Values(quenlow, quenchip), programName);
+
+TEST_P(ProgramTest, TitlePassesFlashTheTitleLineAndFollowTheClockBelowIt) {
+    // One pass per clock reading; the key comes at the sixth poll.
+    const struct {
+        std::uint32_t hundredths;
+        int titleColour;  // from the fixed random sequence
+        int clockColour;
+    } passes[] = {
+        {8639950, 10, 1},  // 86399.50 s rounds to a whole day: 86400 mod 15 = 0
+        {50, 8, 1},        // 0.50 s rounds down to the even 0
+        {150, 9, 3},       // 1.50 s rounds up to the even 2
+        {250, 5, 3},       // 2.50 s rounds down to the even 2
+        {8639949, 5, 15},  // 86399 mod 15 = 14
+        {1550, 11, 2},     // 15.50 s: 16 mod 15 = 1
+    };
+    for (const auto& pass : passes) device.clockScript.push_back(pass.hundredths);
+    device.keyAtPoll(6, 'x');
+    startProgram();
+    run.showTitleScreen(profile());
+
+    ASSERT_EQ(device.pollScreens.size(), 6u);
+    EXPECT_EQ(device.clockReads, 6);
+    for (std::size_t i = 0; i < 6; ++i)
+        expectScreen(device.pollScreens[i], titleRows(passes[i].titleColour, passes[i].clockColour),
+                     "pass " + std::to_string(i + 1));
+    expectScreen(console.screen(), {}, "after the title");
+    expectCursor(1, 1);
+}
+
+TEST_P(ProgramTest, AKeyAlreadyWaitingEndsTheTitleAfterOneWholePass) {
+    device.queueKey(' ');
+    device.clock = ClockTime{4200};  // 42 s: colour 13
+    startProgram();
+    run.showTitleScreen(profile());
+    EXPECT_EQ(device.polls, 1);
+    ASSERT_EQ(device.pollScreens.size(), 1u);
+    expectScreen(device.pollScreens[0], titleRows(10, 13), "the only pass");
+    expectScreen(console.screen(), {}, "after the title");
+    EXPECT_TRUE(device.keys.empty());
+}
+
+TEST_P(ProgramTest, AKeyTypedDuringAPassIsTakenOnlyWhenThePassIsDone) {
+    device.onClock = [](TestDevice& d) {
+        if (d.clockReads == 3) d.queueKey('m');
+    };
+    startProgram();
+    run.showTitleScreen(profile());
+    EXPECT_EQ(device.polls, 3);
+    ASSERT_EQ(device.pollScreens.size(), 3u);
+    expectScreen(device.pollScreens[2], titleRows(9, 1), "the pass the key came in");
+    EXPECT_TRUE(device.keys.empty());
+}
+
+TEST_P(ProgramTest, HeaderShowsTheSearchingLineAndNoteAndStartsTheWalkAtZero) {
+    startProgram();
+    run.position = 777;
+    run.showSearchHeader(profile());
+    std::vector<Row> rows{{2, program().searchingLine, 'F'}};
+    if (hasNote()) rows.push_back({6, program().noteLine, 'F'});
+    expectScreen(console.screen(), rows, "header");
+    if (hasNote()) {
+        expectCursor(7, 1);
+    } else {
+        expectCursor(4, 1);
+    }
+    EXPECT_EQ(console.foreground(), 15);
+    EXPECT_EQ(run.position, 0u);
+    EXPECT_EQ(run.segment, program().segment);
+}
+
+TEST_P(ProgramTest, ARunThatFindsNothingEndsOnTheCompletionScreenWithStatus0) {
+    device.queueKey('x');  // no report, so a key wait would end the test
+    EXPECT_EQ(run.runSearchProgram(profile()), 0);
+    EXPECT_EQ(device.modes, (std::vector<int>{8, 0}));
+    EXPECT_EQ(console.screen().mode, 0);
+    EXPECT_EQ(device.polls, 1);
+    EXPECT_TRUE(device.waitScreens.empty());
+    expectScreen(console.screen(),
+                 {{2, program().completionLine, '7'},
+                  {4, str(dedicationLines[0]), '7'},
+                  {5, str(dedicationLines[1]), '7'},
+                  {7, str(contactLine), '7'}},
+                 "completion");
+    expectCursor(9, 1);
+}
+
+TEST_P(ProgramTest, TheWalkReadsEveryOffsetOnceInOrderAndReportsEachMessage) {
+    memory.put(0x0000, "First words");
+    const std::string longRun = plainWords(150);
+    memory.put(0x0100, longRun);  // the final piece begins at 0x100 + 102
+    memory.put(0x0400, "rejected$ words");
+    memory.put(0x0500, "Line one\r\nLine two\t");
+    memory.put(0x7000, "\x80Hello there\xFF");
+    memory.put(0xFFF6, "Tail words");  // still open at the segment's end
+    const struct {
+        const char* hex;
+        std::string text;
+    } expected[] = {{"0", "First words"}, {"166", longRun.substr(102)}, {"500", "Line one"},
+                    {"50A", "Line two"},  {"7001", "Hello there"},       {"FFF6", "Tail words"}};
+
+    device.queueKey('x');
+    device.answerEveryWait = true;
+    EXPECT_EQ(run.runSearchProgram(profile()), 0);
+
+    ASSERT_EQ(memory.reads.size(), 65536u);
+    for (std::size_t i = 0; i < memory.reads.size(); ++i) {
+        ASSERT_EQ(memory.reads[i].offset, i);
+        ASSERT_EQ(memory.reads[i].segment, program().segment);
+    }
+    ASSERT_EQ(device.waitScreens.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const Screen& report = device.waitScreens[i];
+        const std::string location = program().locationPrefix + std::string(expected[i].hex) + "***";
+        EXPECT_EQ(rowText(report, 5), padded(location)) << "report " << i;
+        EXPECT_EQ(rowText(report, 9), padded(" " + expected[i].text)) << "report " << i;
+    }
+    EXPECT_EQ(device.modes, (std::vector<int>{8, 0}));
+}
+
+// A report screen below the search line, with nothing in rows 1 and 6. extraRows: the
+// rows text takes beyond row 9 (0 up to 79 characters, 1 for 80, 2 for 81 to 100).
+std::vector<Row> reportRows(const Program& program, const std::string& offsetHex, const std::string& text,
+                            const std::string& lengthHex, int extraRows) {
+    std::vector<Row> rows{
+        {2, program.searchingLine, 'F'},
+        {4, "Message found at chip segment/offset:", '4'},
+        {5, program.locationPrefix + offsetHex + "***", '4'},
+        {7, "The message reads:", '3'},
+    };
+    if (extraRows == 0) {
+        rows.push_back({9, " " + text, 'E'});
+    } else {
+        rows.push_back({9, " ", 'E'});
+        rows.push_back({10, text.substr(0, 80), 'E'});
+        if (text.size() > 80) rows.push_back({11, text.substr(80), 'E'});
+    }
+    rows.push_back({11 + extraRows, "Length is:", '3'});
+    rows.push_back({12 + extraRows, " " + std::to_string(text.size()) + " ", '3'});
+    rows.push_back({13 + extraRows, "or", '3'});
+    rows.push_back({14 + extraRows, " " + lengthHex + " in hexdecimal.", '3'});
+    rows.push_back({17 + extraRows, "Press a key", '7'});
+    return rows;
+}
+
+// One report, drawn by a scan step at offset in quenchip's walk.
+struct ReportCase {
+    const char* name;
+    std::uint16_t offset;
+    std::string text;
+    const char* offsetHex;
+    const char* lengthHex;
+    int extraRows;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportTest : public SearchTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportTest, ShowsWhereTheTextIsTheTextAndItsLengthThenRedrawsTheSearchLine) {
+    const ReportCase& c = GetParam();
+    startProgram();
+    run.showSearchHeader(quenchipProfile);
+    memory.put(c.offset, c.text);
+    run.position = c.offset;
+    device.queueKey('k');
+    run.scanStep(quenchipProfile, run.position);
+
+    ASSERT_EQ(device.waitScreens.size(), 1u);
+    expectScreen(device.waitScreens[0],
+                 reportRows(quenchip, c.offsetHex, c.text, c.lengthHex, c.extraRows), "report");
+
+    expectScreen(console.screen(), {{2, quenchip.searchingLine, 'F'}}, "after the keystroke");
+    expectCursor(4, 1);
+    EXPECT_EQ(console.foreground(), 15);
+    EXPECT_EQ(run.position, c.offset + c.text.size()) << "left where the extraction put it";
+    EXPECT_TRUE(device.keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, ReportTest,
+    ::testing::Values(
+        ReportCase{"shortestAtOffset0", 0x0000, "ab cd", "0", "5", 0},
+        ReportCase{"twelveAtOffset10", 0x000A, "Hello, world", "A", "C", 0},
+        ReportCase{"leadingSpace", 0x1234, " starts with a space", "1234", "14", 0},
+        ReportCase{"seventyNine", 0x0100, plainWords(79), "100", "4F", 0},
+        ReportCase{"eighty", 0x0200, plainWords(80), "200", "50", 1},
+        ReportCase{"eightyOne", 0x0300, plainWords(81), "300", "51", 2},
+        ReportCase{"hundred", 0xABCD, plainWords(100), "ABCD", "64", 2},
+        ReportCase{"atTheSegmentsEnd", 0xFFFA, "ab cde", "FFFA", "6", 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SearchTest, TheQuenlowNoteStaysOnRow6InTheFirstReportOnly) {
+    memory.put(100, "First message");
+    memory.put(200, "Second message");
+    device.queueKey('x');
+    device.answerEveryWait = true;
+    run.runSearchProgram(quenlowProfile);
+    ASSERT_EQ(device.waitScreens.size(), 2u);
+
+    // Step 101 finds the first message, 90 being the last glyph step; the second is step 188.
+    std::vector<Row> first = reportRows(quenlow, "64", "First message", "D", 0);
+    first.push_back({1, "-", 'F'});
+    first.push_back({6, quenlow.noteLine, 'F'});
+    expectScreen(device.waitScreens[0], first, "first report");
+    std::vector<Row> second = reportRows(quenlow, "C8", "Second message", "E", 0);
+    second.push_back({1, "/", 'F'});
+    expectScreen(device.waitScreens[1], second, "second report");
+}
+
+TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
+    startProgram();
+    run.showSearchHeader(quenchipProfile);
+    const struct {
+        int step;
+        const char* glyph;
+    } glyphSteps[] = {{30, "|"},   {60, "/"},   {90, "-"},   {120, "\\"}, {150, "|"}, {180, "/"},
+                      {210, "-"},  {240, "\\"}, {299, "|"},  {329, "/"},  {359, "-"}, {389, "\\"},
+                      {419, "|"},  {449, "/"},  {479, "-"},  {509, "\\"}, {568, "|"}, {598, "/"}};
+    std::string shown;  // nothing before the first glyph step
+    std::size_t next = 0;
+    for (int step = 1; step <= 600; ++step) {
+        run.scanStep(quenchipProfile, run.position);
+        ++run.position;
+        if (next < std::size(glyphSteps) && glyphSteps[next].step == step) shown = glyphSteps[next++].glyph;
+        ASSERT_EQ(rowText(console.screen(), 1), padded(shown)) << "step " << step;
+        ASSERT_EQ(rowColours(console.screen(), 1), colouredAs(shown, 'F')) << "step " << step;
+        ASSERT_EQ(console.cursorRow(), 3) << "step " << step;
+        ASSERT_EQ(console.cursorColumn(), 1) << "step " << step;
+        if (step == 269) {
+            EXPECT_EQ(run.spinnerCount, 269);
+        }
+        if (step == 270) {
+            EXPECT_EQ(run.spinnerCount, 1) << "270 is never kept";
+        }
+    }
+    expectScreen(console.screen(), {{1, "/", 'F'}, {2, quenchip.searchingLine, 'F'}}, "after 600 steps");
+}
+
+TEST_F(SearchTest, TheGlyphOfAStepThatFindsAMessageStaysDuringItsReport) {
+    // Steps count steps, not offsets: each message is one step.
+    memory.put(29, "Hello world");  // step 30: the bar
+    memory.put(45, "Hello again");  // step 35: the report before cleared the glyph
+    memory.put(81, "Third words");  // step 60: the slash
+    device.queueKey('x');
+    device.answerEveryWait = true;
+    run.runSearchProgram(quenchipProfile);
+    ASSERT_EQ(device.waitScreens.size(), 3u);
+    const char* glyphs[] = {"|", "", "/"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rowText(device.waitScreens[i], 1), padded(glyphs[i])) << "report " << i;
+        EXPECT_EQ(rowColours(device.waitScreens[i], 1), colouredAs(glyphs[i], 'F')) << "report " << i;
+    }
+}
+
+// Keys queued before the run: the title takes exactly one whole keystroke, the rest
+// answer the report pauses in turn.
+struct QueuedKeysCase {
+    const char* name;
+    std::vector<Key> keys;
+    int waitsWithoutAKey;  // of the two report pauses
+};
+
+void PrintTo(const QueuedKeysCase& c, std::ostream* os) { *os << c.name; }
+
+class QueuedKeysTest : public SearchTest, public ::testing::WithParamInterface<QueuedKeysCase> {};
+
+TEST_P(QueuedKeysTest, TheTitleTakesOneKeystrokeAndThePausesTheRest) {
+    for (const Key& key : GetParam().keys) device.keys.push_back(key);
+    memory.put(0x10, "First message");
+    memory.put(0x20, "Second message");
+    device.answerEveryWait = true;
+    run.runSearchProgram(quenchipProfile);
+    EXPECT_EQ(device.polls, 1);
+    EXPECT_EQ(device.waitScreens.size(), 2u);
+    EXPECT_EQ(device.answeredWaits, GetParam().waitsWithoutAKey);
+    EXPECT_TRUE(device.keys.empty());
+}
+
+constexpr Key plainKey(char ch) { return Key{{ch, 0}, 1}; }
+constexpr Key keyWithoutCharacter(char scanCode) { return Key{{0, scanCode}, 2}; }
+
+INSTANTIATE_TEST_SUITE_P(Search, QueuedKeysTest,
+    ::testing::Values(
+        QueuedKeysCase{"one", {plainKey('a')}, 2},
+        QueuedKeysCase{"two", {plainKey('a'), plainKey('b')}, 1},
+        QueuedKeysCase{"three", {plainKey('a'), plainKey('b'), plainKey('c')}, 0},
+        QueuedKeysCase{"twoCodeKeyEndsTheTitle", {keyWithoutCharacter(0x3B), plainKey('b')}, 1},
+        QueuedKeysCase{"twoCodeKeyEndsAPause", {plainKey('a'), keyWithoutCharacter(0x48)}, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace quenlix
