@@ -1,0 +1,332 @@
+#include "console/terminal/terminal_device.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <unistd.h>
+
+#include "console/terminal/terminal_check.hpp"
+#include "console/terminal/terminal_signals.hpp"
+
+namespace quenlix {
+
+namespace {
+
+// Cells that look the same on the full screen, black all over, where a space's colour
+// does not show. (The normal screen clears to the terminal's own background, so there a
+// written space, black, differs from a blank cell.)
+bool looksSame(const Cell& a, const Cell& b) { return a.ch == b.ch && (a.ch == ' ' || a.fg == b.fg); }
+
+char printable(char ch) {
+    const auto code = static_cast<unsigned char>(ch);
+    return code >= 32 && code < 127 ? ch : '?';
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(const char* program) : program_(program) {
+    haveFoundModes_ = tcgetattr(STDIN_FILENO, &foundModes_) == 0;
+    normalColours_ = TerminfoOutput::colourCount();
+    if (!terminal_signals::install()) fail("cannot watch for signals: no pipe can be made");
+}
+
+TerminalDevice::~TerminalDevice() {
+    if (display_ != Display::none || keyboardModesSet_) restoreTerminal();
+    curses_.end();
+    terminal_signals::uninstall();
+}
+
+TerminalDevice::Nanoseconds TerminalDevice::now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<Nanoseconds>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void TerminalDevice::setMode(int mode) {
+    serviceSignals();
+    if (mode == 8) {
+        if (display_ != Display::full) {
+            if (!curses_.started()) {
+                if (!curses_.start()) fail("cannot use the terminal: ncurses cannot start on it");
+            } else {
+                curses_.resume();
+            }
+            keyboardModesSet_ = false;
+            display_ = Display::full;
+        }
+        // The Console blanks the model next; every cell is sent again.
+        frontValid_ = false;
+        return;
+    }
+    enterNormalScreen();
+}
+
+void TerminalDevice::enterNormalScreen() {
+    if (display_ == Display::full) curses_.leave();
+    display_ = Display::normal;
+    setKeyboardModes();
+    terminfo_.showCursor(false);
+    terminfo_.clearScreen();
+    for (auto& row : front_)
+        for (auto& cell : row) cell = blankCell;
+    frontValid_ = true;
+    pending_ = true;
+}
+
+void TerminalDevice::present(Screen& screen) {
+    screen_ = &screen;
+    serviceSignals();
+    pending_ = true;
+    flushIfDue();
+}
+
+void TerminalDevice::flushIfDue() {
+    if (pending_ && now() >= nextFrame_) flush();
+}
+
+void TerminalDevice::flush() {
+    pending_ = false;
+    nextFrame_ = now() + frame;
+    if (screen_ == nullptr || display_ == Display::none) return;
+    std::uint32_t rows = screen_->takeDirtyRows() | forcedRows_;
+    forcedRows_ = 0;
+    if (!frontValid_) rows = allRows;
+    if (display_ == Display::full)
+        drawFull(rows);
+    else
+        drawNormal(rows);
+    frontValid_ = true;
+}
+
+void TerminalDevice::drawFull(std::uint32_t rows) {
+    const int shownRows = curses_.height();
+    const int shownColumns = curses_.width();
+    for (int r = 0; r < screenRows; ++r) {
+        if ((rows & (1u << r)) == 0) continue;
+        for (int c = 0; c < screenColumns; ++c) {
+            const Cell& cell = screen_->cells[r][c];
+            if (frontValid_ && looksSame(front_[r][c], cell)) continue;
+            front_[r][c] = cell;
+            if (r < shownRows && c < shownColumns) curses_.put(r, c, printable(cell.ch), cell.fg & 15);
+        }
+    }
+    curses_.update();
+}
+
+void TerminalDevice::drawNormal(std::uint32_t rows) {
+    const TerminalSize size = currentTerminalSize();
+    const int shownRows = size.rowCount > 0 ? size.rowCount : screenRows;
+    const int shownColumns = size.columnCount > 0 ? size.columnCount : screenColumns;
+    for (int r = 0; r < screenRows; ++r) {
+        if ((rows & (1u << r)) == 0) continue;
+        int c = 0;
+        while (c < screenColumns) {
+            const bool changed = !frontValid_ || front_[r][c] != screen_->cells[r][c];
+            if (!changed || r >= shownRows || c >= shownColumns) {
+                front_[r][c] = screen_->cells[r][c];
+                ++c;
+                continue;
+            }
+            // One run of changed cells after one cursor move.
+            terminfo_.moveTo(r, c);
+            while (c < screenColumns && c < shownColumns &&
+                   (!frontValid_ || front_[r][c] != screen_->cells[r][c])) {
+                const Cell& cell = screen_->cells[r][c];
+                terminfo_.setColour(terminalColour(cell.fg & 15, normalColours_));
+                terminfo_.put(printable(cell.ch));
+                front_[r][c] = cell;
+                ++c;
+            }
+        }
+    }
+    terminfo_.flush();
+}
+
+void TerminalDevice::redrawAll() {
+    if (display_ == Display::full) {
+        const TerminalSize size = currentTerminalSize();
+        if (size.columnCount > 0)
+            curses_.resize(size.rowCount, size.columnCount);
+        else
+            curses_.repaintAll();
+        frontValid_ = false;
+    } else if (display_ == Display::normal) {
+        terminfo_.clearScreen();
+        for (auto& row : front_)
+            for (auto& cell : row) cell = blankCell;
+        frontValid_ = true;
+        forcedRows_ = allRows;
+    } else {
+        return;
+    }
+    flush();
+}
+
+void TerminalDevice::serviceSignals() {
+    const terminal_signals::Pending pending = terminal_signals::take();
+    if (pending.terminate != 0) endBySignal(pending.terminate);
+    if (pending.stop) {
+        suspend();
+    } else if (pending.continued || pending.resized) {
+        // Stopped and continued from outside, the terminal's modes may have changed too.
+        if (pending.continued) {
+            if (display_ == Display::full) curses_.reclaim();
+            if (display_ == Display::normal) setKeyboardModes();
+        }
+        redrawAll();
+    }
+}
+
+void TerminalDevice::endBySignal(int signal) {
+    restoreTerminal();
+    terminal_signals::endBy(signal);
+}
+
+void TerminalDevice::suspend() {
+    restoreTerminal();
+    terminal_signals::stopHere();
+    if (display_ == Display::full) {
+        curses_.resume();
+    } else if (display_ == Display::normal) {
+        setKeyboardModes();
+        terminfo_.showCursor(false);
+    }
+    redrawAll();
+}
+
+void TerminalDevice::restoreTerminal() {
+    if (display_ == Display::full) {
+        curses_.leave();
+    } else if (display_ == Display::normal) {
+        terminfo_.resetAttributes();
+        terminfo_.showCursor(true);
+        terminfo_.flush();
+    }
+    if (haveFoundModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &foundModes_);
+    keyboardModesSet_ = false;
+}
+
+void TerminalDevice::setKeyboardModes() {
+    if (!haveFoundModes_) return;
+    termios modes = foundModes_;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    keyboardModesSet_ = true;
+}
+
+bool TerminalDevice::readKeyboard() {
+    char bytes[64];
+    std::size_t wanted = keys_.room() < sizeof bytes ? keys_.room() : sizeof bytes;
+    if (wanted == 0) return true;
+    const ssize_t n = read(STDIN_FILENO, bytes, wanted);
+    if (n > 0) {
+        keys_.feed(bytes, static_cast<std::size_t>(n));
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
+    if (display_ != Display::full && !keyboardModesSet_) setKeyboardModes();
+    for (;;) {
+        serviceSignals();
+        const KeyDecoder::Result result = keys_.next(key);
+        if (result == KeyDecoder::Result::key) {
+            incompleteSince_ = 0;
+            return true;
+        }
+        const Nanoseconds t = now();
+        if (result == KeyDecoder::Result::incomplete) {
+            if (incompleteSince_ == 0) incompleteSince_ = t;
+            if (t - incompleteSince_ >= escapeWait || keys_.room() == 0) {
+                key = keys_.takeIncomplete();
+                incompleteSince_ = 0;
+                return true;
+            }
+        }
+        if (pending_ && t >= nextFrame_) flush();
+        if (deadline != forever && t >= deadline) return false;
+
+        // Sleep until a key or a signal comes, or the deadline, the next frame or the
+        // end of an escape sequence's wait is reached.
+        Nanoseconds until = deadline;
+        auto earliest = [&until](Nanoseconds limit) {
+            if (until == forever || limit < until) until = limit;
+        };
+        if (pending_) earliest(nextFrame_);
+        if (result == KeyDecoder::Result::incomplete) earliest(incompleteSince_ + escapeWait);
+        timespec timeout{};
+        if (until != forever) {
+            const Nanoseconds left = until > t ? until - t : 0;
+            timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+        }
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeDescriptor(), POLLIN, 0}};
+        const int ready = ppoll(watched, 2, until == forever ? nullptr : &timeout, nullptr);
+        if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readKeyboard())
+            fail("cannot read the keyboard: the terminal has closed");
+    }
+}
+
+bool TerminalDevice::pollKey(Key& key) {
+    serviceSignals();
+    const Nanoseconds t = now();
+    if (pending_ && t >= nextFrame_) flush();
+    // With no key waiting, this poll lasts until the next frame is shown.
+    const Nanoseconds deadline = nextFrame_ > t ? nextFrame_ : t + frame;
+    if (takeKey(key, deadline)) return true;
+    if (pending_) flush();
+    return false;
+}
+
+Key TerminalDevice::waitKey() {
+    serviceSignals();
+    if (pending_) flush();
+    Key key;
+    takeKey(key, forever);
+    return key;
+}
+
+ClockTime TerminalDevice::clockTime() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    std::tm local{};
+    localtime_r(&t.tv_sec, &local);
+    const int second = local.tm_sec < 60 ? local.tm_sec : 59;  // a leap second stays in the day
+    const auto seconds = static_cast<std::uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 + second);
+    return ClockTime{seconds * 100 + static_cast<std::uint32_t>(t.tv_nsec / 10'000'000)};
+}
+
+void TerminalDevice::fail(const char* report) {
+    restoreTerminal();
+    terminal_signals::uninstall();
+    std::fprintf(stderr, "%s: %s\n", program_, report);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+void TerminalDevice::finish(int row, int column) {
+    serviceSignals();
+    if (pending_) flush();
+    if (display_ == Display::normal) {
+        terminfo_.moveTo(row - 1, (column <= screenColumns ? column : screenColumns) - 1);
+        terminfo_.resetAttributes();
+        terminfo_.showCursor(true);
+        terminfo_.flush();
+        display_ = Display::none;
+    }
+    restoreTerminal();
+    display_ = Display::none;
+    curses_.end();
+    // A signal that came in the meantime still ends the program by that signal.
+    const terminal_signals::Pending pending = terminal_signals::take();
+    terminal_signals::uninstall();
+    if (pending.terminate != 0) terminal_signals::endBy(pending.terminate);
+}
+
+}  // namespace quenlix
