@@ -1,0 +1,21 @@
+#pragma once
+// This machine's physical memory through /dev/mem, opened and mapped read-only.
+#include <cstdint>
+#include <vector>
+
+#include "memory/host/opened_memory.hpp"
+
+namespace quenlix {
+
+inline constexpr const char* physicalMemoryDevice = "/dev/mem";
+
+// Maps range read-only from device (page-aligned); where the mapping is refused, reads
+// the whole range with plain reads. Either way the whole range has been found readable
+// before it returns, or the report says where it is not and what to use instead.
+OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device = physicalMemoryDevice);
+
+// Reads range from the open device one page at a time into bytes; on a refusal,
+// returns the report naming the first address refused.
+Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>& bytes, const char* device);
+
+}  // namespace quenlix
