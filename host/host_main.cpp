@@ -1,0 +1,68 @@
+#include "host/host_main.hpp"
+
+#include <cstdio>
+
+#include "console/console.hpp"
+#include "console/terminal/terminal_check.hpp"
+#include "console/terminal/terminal_device.hpp"
+#include "host/options.hpp"
+#include "host/report.hpp"
+#include "memory/host/image_memory.hpp"
+#include "memory/host/physical_memory.hpp"
+#include "search/search_program.hpp"
+
+#ifndef QUENLIX_VERSION
+#define QUENLIX_VERSION "unknown"
+#endif
+
+namespace quenlix {
+
+namespace {
+
+OpenedMemory openMemory(const Options& options, std::uint16_t segment) {
+    const PhysicalRange range = searchedRange(segment);
+    switch (options.source) {
+        case MemorySource::image: return openImage(options.path, ImageKind::raw, range);
+        case MemorySource::rom: return openImage(options.path, ImageKind::rom, range);
+        case MemorySource::machine: break;
+    }
+    return openPhysicalMemory(range);
+}
+
+}  // namespace
+
+int hostMain(int argc, const char* const* argv, const HostProgram& program) {
+    const Options options = parseOptions(argc, argv);
+    if (!options.usageError.empty()) {
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, options.usageError.c_str(), program.name);
+        return 2;
+    }
+    if (options.action == Action::help) {
+        std::fputs(usageText(program.name, program.searchedArea).c_str(), stdout);
+        return 0;
+    }
+    if (options.action == Action::version) {
+        std::printf("%s %s\n", program.name, QUENLIX_VERSION);
+        return 0;
+    }
+
+    // Both checks come before anything is drawn.
+    OpenedMemory memory = openMemory(options, program.profile.segment);
+    if (memory.problem.failed()) {
+        printReport(program.name, memory.problem);
+        return 1;
+    }
+    const Report terminal = checkTerminal();
+    if (terminal.failed()) {
+        printReport(program.name, terminal);
+        return 1;
+    }
+
+    TerminalDevice device(program.name);
+    Console console(device);
+    const int status = runSearchProgram(console, *memory.memory, program.profile);
+    device.finish(console.cursorRow(), console.cursorColumn());
+    return status;
+}
+
+}  // namespace quenlix
