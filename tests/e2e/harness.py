@@ -1,0 +1,275 @@
+"""The host programs in a real terminal: a private tmux server per test, keys sent with
+send-keys, screens read back with their colours and waited on by polling."""
+import itertools
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+BIN_DIR = os.environ.get("QUENLIX_BIN_DIR", "")
+RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pane_runner.py")
+POLL_SECONDS = 0.05
+WAIT_SECONDS = float(os.environ.get("QUENLIX_E2E_WAIT", "10"))
+
+# PC colour numbers by name from the terminal's: ANSI orders the eight base colours
+# black, red, green, yellow, blue, magenta, cyan, white; the PC black, blue, green,
+# cyan, red, magenta, brown, grey. The mapping is its own inverse.
+PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+
+_sessions = itertools.count()
+
+
+def program(name):
+    """The built program's path (QUENLIX_BIN_DIR names the folder)."""
+    path = os.path.join(BIN_DIR, name)
+    if not os.access(path, os.X_OK):
+        raise AssertionError(f"{path} is not built (set QUENLIX_BIN_DIR to the build's bin folder)")
+    return path
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "bold")
+
+    def __init__(self, ch, fg, bg, bold):
+        self.ch, self.fg, self.bg, self.bold = ch, fg, bg, bold
+
+    def pc_colour(self, colours):
+        """The PC colour this cell's foreground shows, or None when the terminal could not
+        show a PC colour that way (a bright colour by number on an 8-colour terminal,
+        bold on a 16-colour one, the terminal's default colour)."""
+        if self.fg is None:
+            return None
+        if colours >= 16:
+            if self.bold or self.fg > 15:
+                return None
+            return PC_OF_ANSI[self.fg & 7] + (self.fg & 8)
+        if self.fg > 7:
+            return None
+        return PC_OF_ANSI[self.fg] + (8 if self.bold else 0)
+
+
+class Screen:
+    """A captured pane: rows of cells, read from capture-pane -e with the SGR state
+    carried from cell to cell and line to line."""
+
+    SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+    def __init__(self, text, width, height):
+        self.width, self.height = width, height
+        self.rows = []
+        fg = bg = None
+        bold = False
+        for line in text.split("\n")[:height]:
+            row = []
+            pos = 0
+            while pos < len(line):
+                m = self.SGR.match(line, pos)
+                if m:
+                    fg, bg, bold = self._apply(m.group(1), fg, bg, bold)
+                    pos = m.end()
+                    continue
+                if line[pos] == "\x1b":  # any other sequence: skip it
+                    end = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]").match(line, pos)
+                    pos = end.end() if end else pos + 1
+                    continue
+                row.append(Cell(line[pos], fg, bg, bold))
+                pos += 1
+            row += [Cell(" ", None, None, False) for _ in range(width - len(row))]
+            self.rows.append(row[:width])
+        while len(self.rows) < height:
+            self.rows.append([Cell(" ", None, None, False) for _ in range(width)])
+
+    @staticmethod
+    def _apply(params, fg, bg, bold):
+        codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
+        i = 0
+        while i < len(codes):
+            c = codes[i]
+            if c == 0:
+                fg, bg, bold = None, None, False
+            elif c == 1:
+                bold = True
+            elif c == 22:
+                bold = False
+            elif 30 <= c <= 37 or 90 <= c <= 97:
+                fg = c % 10 + (8 if c >= 90 else 0)
+            elif c == 39:
+                fg = None
+            elif 40 <= c <= 47 or 100 <= c <= 107:
+                bg = c % 10 + (8 if c >= 100 else 0)
+            elif c == 49:
+                bg = None
+            elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                if c == 38:
+                    fg = codes[i + 2]
+                else:
+                    bg = codes[i + 2]
+                i += 2
+            i += 1
+        return fg, bg, bold
+
+    def text(self, row):
+        """Row (from 1) as text, trailing spaces dropped."""
+        return "".join(c.ch for c in self.rows[row - 1]).rstrip()
+
+    def all_text(self):
+        return "\n".join(self.text(r) for r in range(1, self.height + 1))
+
+    def colours(self, row, colours=16):
+        """A hexadecimal PC colour digit for each visible character of the row, a space
+        for each space; '?' where the colour is none the PC palette shows that way."""
+        out = []
+        for cell in self.rows[row - 1]:
+            if cell.ch == " ":
+                out.append(" ")
+            else:
+                pc = cell.pc_colour(colours)
+                out.append("?" if pc is None else "0123456789ABCDEF"[pc])
+        return "".join(out).rstrip()
+
+    def backgrounds(self, row):
+        """The background numbers of the row's visible characters."""
+        return {cell.bg for cell in self.rows[row - 1] if cell.ch != " "}
+
+
+def coloured(text, colour, start_column=1):
+    """What Screen.colours gives for text written from start_column in one PC colour."""
+    digit = "0123456789ABCDEF"[colour]
+    return (" " * (start_column - 1) + "".join(" " if ch == " " else digit for ch in text)).rstrip()
+
+
+class Pane:
+    """One program run in a tmux pane of its own server."""
+
+    def __init__(self, argv, term="tmux-256color", width=80, height=25, say=False,
+                 stdin_null=False, stdout_file=False, stderr_file=True):
+        if shutil.which("tmux") is None:
+            raise AssertionError("tmux is not installed (Debian package tmux)")
+        self.socket = f"quenlix-e2e-{os.getpid()}-{next(_sessions)}"
+        self.dir = tempfile.mkdtemp(prefix="quenlix-e2e-")
+        self.status_path = os.path.join(self.dir, "status")
+        self.stderr_path = os.path.join(self.dir, "stderr")
+        self.stdout_path = os.path.join(self.dir, "stdout")
+        self.width, self.height = width, height
+        options = []
+        if say:
+            options.append("--say")
+        if stdin_null:
+            options.append("--stdin-null")
+        if stdout_file:
+            options += ["--stdout", self.stdout_path]
+        if stderr_file:
+            options += ["--stderr", self.stderr_path]
+        command = ["env", f"TERM={term}", "python3", RUNNER, self.status_path, *options, "--", *argv]
+        self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "e2e", "--", *command)
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=check)
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def capture(self):
+        out = self._tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout
+        size = self._tmux("display", "-p", "-t", "e2e", "#{pane_width} #{pane_height}").stdout.split()
+        return Screen(out, int(size[0]), int(size[1]))
+
+    def state(self, name):
+        return self._tmux("display", "-p", "-t", "e2e", "#{" + name + "}").stdout.strip()
+
+    def wait_for(self, predicate, what, seconds=WAIT_SECONDS):
+        """Polls the screen until predicate(screen) holds; fails naming what it waited for."""
+        deadline = time.monotonic() + seconds
+        while True:
+            screen = self.capture()
+            if predicate(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; the screen shows:\n{screen.all_text()}\n"
+                                     f"stderr: {self.stderr()!r}")
+            time.sleep(POLL_SECONDS)
+
+    def wait_for_text(self, row, text, seconds=WAIT_SECONDS):
+        return self.wait_for(lambda s: s.text(row) == text, f"row {row} to read {text!r}", seconds)
+
+    def keys(self, *keys):
+        self._tmux("send-keys", "-t", "e2e", *keys)
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+
+    def ended(self, seconds=WAIT_SECONDS):
+        """How the program ended ("exit N" or "signal N") and whether the terminal's modes
+        are as before it ran; waits for the end."""
+        deadline = time.monotonic() + seconds
+        while not os.path.exists(self.status_path):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the program did not end; the screen shows:\n{self.capture().all_text()}")
+            time.sleep(POLL_SECONDS)
+        with open(self.status_path) as f:
+            ended, modes = f.read().split("\n")[:2]
+        return ended, modes
+
+    def stderr(self):
+        try:
+            with open(self.stderr_path) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def program_pid(self):
+        """The program's process, the runner's only child."""
+        runner = self.state("pane_pid")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            with open(f"/proc/{runner}/task/{runner}/children") as f:
+                children = f.read().split()
+            if children:
+                return int(children[0])
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not start")
+            time.sleep(POLL_SECONDS)
+
+
+class Images:
+    """Small memory images that a test writes: ROMs placed below 1 MB and raw dumps."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="quenlix-images-")
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def rom(self, messages, size=0x10000, name="rom.bin"):
+        """A ROM image of size bytes, zero but for messages {offset in the ROM's last 64 KB: bytes};
+        as --rom places it, offset o is F000:o."""
+        data = bytearray(size)
+        for offset, text in messages.items():
+            at = size - 0x10000 + offset
+            data[at:at + len(text)] = text
+        return self.write(name, bytes(data))
+
+    def dump(self, messages, segment, size=0x110000, name="dump.bin"):
+        """A raw dump of physical memory from address 0, zero but for messages
+        {offset in segment: bytes}."""
+        data = bytearray(size)
+        for offset, text in messages.items():
+            at = segment * 16 + offset
+            data[at:at + len(text)] = text
+        return self.write(name, bytes(data))

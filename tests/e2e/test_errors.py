@@ -1,0 +1,125 @@
+"""Runs that cannot do their job: a one-line report on standard error, nothing drawn,
+the terminal as found, exit status 1; a wrong command line exits with status 2."""
+import os
+import shutil
+import subprocess
+import unittest
+
+from harness import Images, Pane, program
+
+INSTEAD = "; use --image FILE or --rom FILE instead"
+NOT_A_TERMINAL = "it is not a terminal; run the program in one"
+
+
+class ErrorsTest(unittest.TestCase):
+    def setUp(self):
+        self.images = Images()
+        self.addCleanup(self.images.close)
+        self.rom = self.images.rom({0x100: b"Never shown at all"})
+
+    def assert_report(self, argv, report, **pane_options):
+        """Runs argv in a pane; the program must end with status 1 and exactly report on
+        standard error, drawing nothing and leaving the terminal's modes as found."""
+        with Pane(argv, **pane_options) as pane:
+            self.assertEqual(pane.ended(), ("exit 1", "modes restored"))
+            self.assertEqual(pane.stderr(), report + "\n")
+            self.assertEqual(pane.capture().all_text().strip(), "", "nothing drawn")
+            self.assertEqual(pane.state("alternate_on"), "0")
+            self.assertEqual(pane.state("cursor_flag"), "1")
+
+    def test_terminal_that_cannot_be_used(self):
+        quenchip = [program("quenchip"), "--rom", self.rom]
+        cases = [
+            ("standard input", dict(stdin_null=True), f"quenchip: cannot use standard input: {NOT_A_TERMINAL}"),
+            ("standard output", dict(stdout_file=True), f"quenchip: cannot use standard output: {NOT_A_TERMINAL}"),
+            ("unknown type", dict(term="no-such-terminal"),
+             'quenchip: cannot use the terminal: type "no-such-terminal" is not known to the terminfo database'),
+            ("no cursor placing", dict(term="dumb"), 'quenchip: cannot use the terminal: type "dumb" cannot place the cursor'),
+            ("narrow and short", dict(width=70, height=20),
+             "quenchip: terminal too small: it has 70 columns and 20 rows; it needs at least 80 columns and 25 rows"),
+            ("one row short", dict(width=120, height=24),
+             "quenchip: terminal too small: it has 120 columns and 24 rows; it needs at least 80 columns and 25 rows"),
+        ]
+        for name, options, report in cases:
+            with self.subTest(name):
+                self.assert_report(quenchip, report, **options)
+
+    def test_images_that_cannot_be_read(self):
+        directory = os.path.join(self.images.dir, "a-directory")
+        os.mkdir(directory)
+        empty = self.images.write("empty.bin", b"")
+        low_memory = self.images.write("640k.bin", bytes(0xA0000))
+        missing = os.path.join(self.images.dir, "missing.bin")
+        cases = [
+            ("--image", missing, "memory", "No such file or directory"),
+            ("--rom", directory, "ROM", "it is a directory"),
+            ("--rom", empty, "ROM", "it is empty"),
+            ("--image", "/dev/null", "memory", "it is not a regular file"),
+            ("--image", low_memory, "memory", "it covers 0-9FFFF, none of the searched addresses F0000-FFFFF"),
+        ]
+        for option, path, kind, why in cases:
+            with self.subTest(option=option, why=why):
+                self.assert_report([program("quenchip"), option, path], f'quenchip: cannot read {kind} image "{path}": {why}')
+
+    def test_an_unreadable_image(self):
+        os.chmod(self.rom, 0)
+        argv = [program("quenchip"), "--rom", self.rom]
+        if os.geteuid() == 0:
+            if shutil.which("setpriv") is None:
+                self.skipTest("root reads any file, and setpriv is not there to drop that")
+            argv = ["/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"] + argv
+        self.assert_report(argv, f'quenchip: cannot read ROM image "{self.rom}": Permission denied')
+
+    def test_this_machines_memory_that_cannot_be_read(self):
+        what = "quenlow: cannot read this machine's memory: "
+        if not os.path.exists("/dev/mem"):
+            for name in ("quenlow", "quenchip"):
+                with self.subTest(name):
+                    self.assert_report([program(name)], f"{name}: cannot read this machine's memory: "
+                                       f"/dev/mem does not exist on this system{INSTEAD}")
+            return
+        if not os.access("/dev/mem", os.R_OK):
+            self.assert_report([program("quenlow")], what + "opening /dev/mem is not permitted "
+                               f"(it needs root, and a kernel that allows it){INSTEAD}")
+            return
+        # Root on a machine with /dev/mem: the memory above 1 MB that segment FFFF reaches
+        # is refused, as Linux does unless built without that restriction.
+        with Pane([program("quenlow")]) as pane:
+            screen = pane.wait_for(lambda s: os.path.exists(pane.status_path) or s.text(24), "an end or a title")
+            if screen.text(24):
+                self.skipTest("this kernel lets programs read the memory above 1 MB")
+            self.assertEqual(pane.ended(), ("exit 1", "modes restored"))
+            self.assertEqual(pane.stderr(), what + "/dev/mem refuses address 100000 and above: Linux does not "
+                             f"let programs read the memory above 1 MB{INSTEAD}\n")
+
+
+class CommandLineTest(unittest.TestCase):
+    def run_program(self, *args):
+        return subprocess.run([program("quenchip"), *args], capture_output=True, text=True, stdin=subprocess.DEVNULL)
+
+    def test_usage_errors_exit_with_status_2(self):
+        cases = [
+            (["--bogus"], 'unknown argument "--bogus"'),
+            (["extra"], 'unknown argument "extra"'),
+            (["--image"], "--image needs a FILE"),
+            (["--rom="], "--rom needs a FILE"),
+            (["--rom", "a", "--image", "b"], "give one memory source only: --image FILE or --rom FILE"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr, f"quenchip: {message} (see quenchip --help)\n")
+                self.assertEqual(done.stdout, "")
+
+    def test_help_and_version(self):
+        done = self.run_program("--help")
+        self.assertEqual(done.returncode, 0)
+        self.assertTrue(done.stdout.startswith("Usage: quenchip [--image FILE | --rom FILE]\n"), done.stdout)
+        self.assertIn("--rom FILE", done.stdout)
+        done = self.run_program("--version")
+        self.assertEqual((done.returncode, done.stdout), (0, "quenchip 1.01\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()

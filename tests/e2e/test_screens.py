@@ -1,0 +1,158 @@
+"""Both programs from title to completion in an 80 x 25 terminal: what each screen shows,
+in which colours, and which keys end which pause."""
+import unittest
+
+from harness import Images, Pane, coloured, program
+
+TITLE_PROMPT = " This program will search your PC's chips for hidden messages!"
+GLYPHS = ("|", "/", "-", "\\")
+
+
+def report_rows(prefix, offset, text, searching):
+    """The rows (from 2) of a report's screen and their colours, for a text of at most 79
+    characters or of 80 to 100 characters."""
+    rows = {2: (searching, 15), 4: ("Message found at chip segment/offset:", 4),
+            5: (f"{prefix}{offset:X}***", 4), 7: ("The message reads:", 3)}
+    if len(text) <= 79:
+        rows[9] = (" " + text, 14)
+        extra = 0
+    else:
+        rows[9] = ("", 14)
+        rows[10] = (text[:80], 14)
+        if len(text) > 80:
+            rows[11] = (text[80:], 14)
+        extra = 1 if len(text) == 80 else 2
+    rows.update({11 + extra: ("Length is:", 3), 12 + extra: (f" {len(text)}", 3), 13 + extra: ("or", 3),
+                 14 + extra: (f" {len(text):X} in hexdecimal.", 3), 17 + extra: ("Press a key", 7)})
+    return rows
+
+
+class ScreensTest(unittest.TestCase):
+    def setUp(self):
+        self.images = Images()
+        self.addCleanup(self.images.close)
+
+    def pane(self, *argv, **options):
+        pane = Pane(list(argv), **options)
+        self.addCleanup(pane.close)
+        return pane
+
+    def assert_rows(self, screen, rows, colours=16, last_row=25):
+        for row in range(2, last_row + 1):
+            text, colour = rows.get(row, ("", 0))
+            self.assertEqual(screen.text(row), text, f"row {row}")
+            self.assertEqual(screen.colours(row, colours), coloured(text, colour), f"colours of row {row}")
+
+    def wait_for_report(self, pane, text):
+        return pane.wait_for(lambda s: s.text(17 if len(text) < 80 else 19) == "Press a key"
+                             and s.text(9 + (len(text) >= 80)) == (" " + text if len(text) < 80 else text[:80]),
+                             f"the report of {text!r}")
+
+    def test_title_screens_in_sixteen_and_eight_colours(self):
+        cases = [
+            ("quenchip", "            ROM-BIOS Quenlix version 1.01", "", "tmux-256color", 16),
+            ("quenlow", "            Ram Area Quenlix version 1.01",
+             " It only searches one segment: FFFF (hex) - finds tons of DOS messages!", "screen", 8),
+        ]
+        for name, title, extra, term, colours in cases:
+            with self.subTest(program=name, term=term):
+                rom = self.images.rom({})
+                pane = self.pane(program(name), "--rom", rom, term=term)
+                screen = pane.wait_for(lambda s: s.text(24) == "Press a key...", "the title screen")
+                self.assertEqual(pane.state("alternate_on"), "1")
+                self.assertEqual(pane.state("cursor_flag"), "0")
+                self.assertEqual(screen.text(2), title)
+                self.assertEqual(screen.text(5), TITLE_PROMPT)
+                self.assertEqual(screen.text(6), extra)
+                self.assertTrue(screen.text(25), "the credit line on row 25")
+                self.assertEqual(screen.colours(24, colours), coloured("Press a key...", 7))
+                self.assertEqual(set(screen.colours(25, colours).replace(" ", "")), {"7"})
+                self.assertEqual(screen.backgrounds(24), {0}, "black set explicitly")
+
+                # The title line flashes in colours 1 to 14; the lines below share one colour.
+                seen = set()
+
+                def title_colours(s):
+                    line = set(s.colours(2, colours).replace(" ", ""))
+                    prompt = set(s.colours(5, colours).replace(" ", "")) | set(s.colours(6, colours).replace(" ", ""))
+                    self.assertEqual(len(line), 1, s.colours(2, colours))
+                    self.assertEqual(len(prompt), 1, s.colours(5, colours))
+                    self.assertIn(prompt.pop(), "123456789ABCDEF")
+                    seen.update(line)
+                    return len(seen) >= 3
+
+                pane.wait_for(title_colours, "the title line in three colours")
+                self.assertLessEqual(seen, set("123456789ABCDE"))
+
+    def test_reports_of_a_short_and_a_long_text_after_the_title(self):
+        short = "Hello there, world"
+        long = "This text is longer than the screen is wide, so the report moves it whole to the next row"
+        rom = self.images.rom({0x1234: short.encode(), 0xE000: long.encode()})
+        pane = self.pane(program("quenchip"), "--rom", rom)
+        pane.wait_for_text(24, "Press a key...")
+        pane.keys("q")
+        screen = self.wait_for_report(pane, short)
+        searching = "Searching the ROM-BIOS for messages..."
+        self.assertIn(screen.text(1), GLYPHS)
+        self.assertEqual(screen.colours(1), "F")
+        self.assert_rows(screen, report_rows("***F000:", 0x1234, short, searching))
+        self.assertEqual(pane.state("cursor_flag"), "0")
+
+        pane.keys("Enter")
+        screen = self.wait_for_report(pane, long)
+        self.assertEqual(len(long), 89)
+        self.assertIn(screen.text(1), GLYPHS)
+        self.assert_rows(screen, report_rows("***F000:", 0xE000, long, searching))
+
+    def test_each_key_ends_exactly_one_pause(self):
+        keys = ["Up", "F5", "Home", "NPage", "M-x", "Escape", "F12", "Left"]
+        texts = [f"Message number {i} is here" for i in range(len(keys) + 1)]
+        rom = self.images.rom({0x400 * (i + 1): t.encode() for i, t in enumerate(texts)})
+        pane = self.pane(program("quenchip"), "--rom", rom)
+        pane.wait_for_text(24, "Press a key...")
+        pane.keys("Down")  # ends the title alone: the first report still waits
+        self.wait_for_report(pane, texts[0])
+        for key, following in zip(keys, texts[1:]):
+            with self.subTest(key=key):
+                pane.keys(key)
+                self.wait_for_report(pane, following)
+        pane.keys("Space")
+        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+
+    def test_completion_stays_on_the_normal_screen_above_the_prompt(self):
+        cases = [
+            ("quenchip", "ROMBIOS Scan Complete.", "***F000:", "Searching the ROM-BIOS for messages...", None),
+            ("quenlow", "RAM Scan Complete.", "***FFFF:", "Searching the RAM area for messages...",
+             "Note:  all messages aren't always accurate..."),
+        ]
+        text = "Found in the middle"
+        for name, complete, prefix, searching, note in cases:
+            with self.subTest(program=name):
+                if name == "quenlow":
+                    memory = ["--image", self.images.dump({0x7000: text.encode()}, 0xFFFF)]
+                else:
+                    memory = ["--rom", self.images.rom({0x7000: text.encode()})]
+                pane = self.pane(program(name), *memory, say=True)
+                pane.wait_for_text(24, "Press a key...")
+                pane.keys("a")
+                screen = self.wait_for_report(pane, text)
+                rows = report_rows(prefix, 0x7000, text, searching)
+                if note:
+                    rows[6] = (note, 15)  # the header's note stays for the first report
+                self.assert_rows(screen, rows)
+                pane.keys("b")
+                self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+                screen = pane.wait_for_text(9, "[exit 0]")
+                self.assertEqual(pane.state("alternate_on"), "0")
+                self.assertEqual(pane.state("cursor_flag"), "1")
+                self.assertEqual(screen.text(1), "")
+                self.assertEqual(screen.text(2), complete)
+                for row in (4, 5, 7):
+                    self.assertTrue(screen.text(row), f"row {row}")
+                    self.assertEqual(set(screen.colours(row).replace(" ", "")), {"7"}, f"row {row}")
+                for row in (3, 6, 8):
+                    self.assertEqual(screen.text(row), "", f"row {row}")
+
+
+if __name__ == "__main__":
+    unittest.main()

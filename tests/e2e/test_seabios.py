@@ -1,0 +1,60 @@
+"""A whole walk of quenchip over SeaBIOS's ROM image (Debian package seabios), checked
+against the rule of what counts as a message, applied here independently."""
+import os
+import unittest
+
+from harness import Pane, program
+
+BIOS = "/usr/share/seabios/bios.bin"
+REJECTED = set(b'$^%_&#:+-@"*')
+
+
+def expected_messages(segment):
+    """(offset, text) of every message in 64 KB of bytes, in walk order."""
+    found = []
+    position = 0
+    while position <= 0xFFFF:
+        start = position
+        candidate = bytearray()
+        while position <= 0xFFFF and 32 <= segment[position] <= 122 and len(candidate) <= 100:
+            candidate.append(segment[position])
+            position += 1
+        if len(candidate) <= 100 and 5 <= len(candidate) and 32 in candidate and not REJECTED & set(candidate):
+            found.append((start, candidate.decode("ascii")))
+        position += 1
+    return found
+
+
+class SeabiosWalkTest(unittest.TestCase):
+    def test_walk_over_the_seabios_rom(self):
+        if not os.path.exists(BIOS):
+            self.fail(f"{BIOS} is missing: install Debian's seabios package")
+        with open(BIOS, "rb") as f:
+            rom = f.read()
+        messages = expected_messages(rom[-0x10000:])
+        self.assertGreater(len(messages), 3)
+
+        with Pane([program("quenchip"), "--rom", BIOS]) as pane:
+            pane.wait_for_text(24, "Press a key...")
+            pane.keys("Enter")
+            for offset, text in messages[:3]:
+                with self.subTest(offset=hex(offset)):
+                    screen = pane.wait_for(lambda s: s.text(5) == f"***F000:{offset:X}***" and "Press a key" in s.all_text(),
+                                           f"the report at F000:{offset:X}")
+                    body = screen.text(9)[1:] if len(text) < 80 else screen.text(10) + screen.text(11)
+                    self.assertEqual(body.rstrip(), text.rstrip())
+                    self.assertIn(f" {len(text)}", [screen.text(r) for r in range(12, 15)])
+                    pane.keys("Enter")
+            # The keys for every report but the last, sent at once: each ends one pause.
+            rest = len(messages) - 3
+            if rest > 1:
+                pane._tmux("send-keys", "-t", "e2e", "-N", str(rest - 1), "x")
+            offset, text = messages[-1]
+            pane.wait_for(lambda s: s.text(5) == f"***F000:{offset:X}***", f"the last report, at F000:{offset:X}")
+            self.assertFalse(os.path.exists(pane.status_path))
+            pane.keys("x")
+            self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+
+
+if __name__ == "__main__":
+    unittest.main()

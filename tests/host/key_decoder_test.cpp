@@ -1,0 +1,72 @@
+#include "console/terminal/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenlix {
+namespace {
+
+// A keystroke as codes: one character, or 0 and a scan code.
+std::vector<int> codes(const Key& key) {
+    std::vector<int> out;
+    for (int i = 0; i < key.length; ++i) out.push_back(static_cast<unsigned char>(key.codes[i]));
+    return out;
+}
+
+// Feeds the parts in turn; after each, takes every whole key, and a sequence still
+// incomplete after the last part as its wait ran out.
+std::vector<std::vector<int>> decode(const std::vector<std::string>& parts) {
+    KeyDecoder decoder;
+    std::vector<std::vector<int>> keys;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        EXPECT_EQ(decoder.feed(parts[p].data(), parts[p].size()), parts[p].size());
+        Key key;
+        KeyDecoder::Result result;
+        while ((result = decoder.next(key)) == KeyDecoder::Result::key) keys.push_back(codes(key));
+        if (result == KeyDecoder::Result::incomplete && p + 1 == parts.size()) {
+            keys.push_back(codes(decoder.takeIncomplete()));
+            while (decoder.next(key) == KeyDecoder::Result::key) keys.push_back(codes(key));
+        }
+    }
+    return keys;
+}
+
+struct KeyCase {
+    const char* name;
+    std::vector<std::string> parts;
+    std::vector<std::vector<int>> keys;
+};
+
+class KeyDecoderTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDecoderTest, TakesEachKeyWhole) { EXPECT_EQ(decode(GetParam().parts), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDecoderTest,
+    ::testing::Values(
+        KeyCase{"letters", {"ab"}, {{'a'}, {'b'}}},
+        KeyCase{"enter_backspace_ctrl_at", {std::string("\r\x7f\0", 3)}, {{13}, {8}, {0, 0x03}}},
+        KeyCase{"lone_escape", {"\x1b"}, {{27}}},
+        KeyCase{"escape_twice", {"\x1b\x1b"}, {{27}, {27}}},
+        KeyCase{"arrows_csi", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {{0, 0x48}, {0, 0x50}, {0, 0x4D}, {0, 0x4B}}},
+        KeyCase{"arrows_ss3", {"\x1bOA\x1bOD"}, {{0, 0x48}, {0, 0x4B}}},
+        KeyCase{"home_end", {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH"}, {{0, 0x47}, {0, 0x4F}, {0, 0x47}, {0, 0x4F}, {0, 0x47}}},
+        KeyCase{"editing_keys", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {{0, 0x52}, {0, 0x53}, {0, 0x49}, {0, 0x51}}},
+        KeyCase{"function_keys", {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~\x1b[[A"},
+                {{0, 0x3B}, {0, 0x3E}, {0, 0x3F}, {0, 0x40}, {0, 0x44}, {0, 0x85}, {0, 0x86}, {0, 0x3B}}},
+        KeyCase{"modified_keys", {"\x1b[1;5D\x1b[1;3A\x1b[1;2P\x1b[15;5~\x1b[6;5~\x1b[24;3~\x1b[Z"},
+                {{0, 0x73}, {0, 0x98}, {0, 0x54}, {0, 0x62}, {0, 0x76}, {0, 0x8C}, {0, 0x0F}}},
+        KeyCase{"alt_combinations", {"\x1bx\x1bX\x1b" "1\x1b" "0"}, {{0, 0x2D}, {0, 0x2D}, {0, 0x78}, {0, 0x81}}},
+        KeyCase{"unknown_sequence_is_one_key", {"\x1b[99~\x1b[200;5q"}, {{0}, {0}}},
+        KeyCase{"key_after_key", {"a\x1b[Ab"}, {{'a'}, {0, 0x48}, {'b'}}},
+        KeyCase{"utf8_character", {"\xc3\xa9z"}, {{'?'}, {'z'}}},
+        KeyCase{"sequence_split_across_reads", {"\x1b", "[", "1;5", "C"}, {{0, 0x74}}},
+        KeyCase{"character_split_across_reads", {"\xe2\x82", "\xac"}, {{'?'}}},
+        KeyCase{"cut_after_bracket_is_alt", {"\x1b["}, {{0, 0x1A}}},
+        KeyCase{"control_byte_cuts_a_sequence", {"\x1b[1\r"}, {{0}, {13}}}),
+    [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace quenlix

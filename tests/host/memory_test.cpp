@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "memory/host/image_memory.hpp"
+#include "memory/host/physical_memory.hpp"
+
+namespace quenlix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed after it.
+class MemoryFiles : public ::testing::Test {
+protected:
+    MemoryFiles() {
+        char pattern[] = "/tmp/quenlix-memory-test-XXXXXX";
+        dir_ = mkdtemp(pattern);
+    }
+    ~MemoryFiles() override { fs::remove_all(dir_); }
+
+    // A file of size bytes, each byte the low byte of its offset's page number plus
+    // its offset, so that every byte tells where it came from.
+    std::string file(const std::string& name, std::size_t size) {
+        std::vector<char> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(marker(i));
+        std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+        return (dir_ / name).string();
+    }
+    static std::uint8_t marker(std::uint64_t offset) { return static_cast<std::uint8_t>(offset * 7 + (offset >> 12)); }
+
+    fs::path dir_;
+};
+
+// Where a file's bytes land: a dump from physical 0, a ROM ending at FFFFF.
+struct PlacementCase {
+    const char* name;
+    ImageKind kind;
+    std::size_t size;
+    std::uint16_t segment;
+    std::uint16_t offset;
+    int fileOffset;  // the file byte read there, or -1 for FF (not covered)
+};
+
+class PlacementTest : public MemoryFiles, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementTest, ReadsTheFileByteAtEachAddress) {
+    const PlacementCase& c = GetParam();
+    OpenedMemory opened = openImage(file("image.bin", c.size), c.kind, searchedRange(c.segment));
+    ASSERT_FALSE(opened.problem.failed()) << opened.problem.why;
+    const int expected = c.fileOffset < 0 ? 0xFF : marker(static_cast<std::uint64_t>(c.fileOffset));
+    EXPECT_EQ(opened.memory->readByte(c.segment, c.offset), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, PlacementTest,
+    ::testing::Values(
+        PlacementCase{"dump_F000_first", ImageKind::raw, 0x100000, 0xF000, 0x0000, 0xF0000},
+        PlacementCase{"dump_F000_last", ImageKind::raw, 0x100000, 0xF000, 0xFFFF, 0xFFFFF},
+        PlacementCase{"dump_ending_inside_segment", ImageKind::raw, 0xF8000, 0xF000, 0x7FFF, 0xF7FFF},
+        PlacementCase{"dump_past_its_end", ImageKind::raw, 0xF8000, 0xF000, 0x8000, -1},
+        PlacementCase{"dump_above_1MB", ImageKind::raw, 0x110000, 0xFFFF, 0xFFFF, 0x10FFEF},
+        PlacementCase{"dump_1MB_FFFF_below_1MB", ImageKind::raw, 0x100000, 0xFFFF, 0x000F, 0xFFFFF},
+        PlacementCase{"dump_1MB_FFFF_above_1MB", ImageKind::raw, 0x100000, 0xFFFF, 0x0010, -1},
+        PlacementCase{"rom_64K_first", ImageKind::rom, 0x10000, 0xF000, 0x0000, 0},
+        PlacementCase{"rom_64K_last", ImageKind::rom, 0x10000, 0xF000, 0xFFFF, 0xFFFF},
+        PlacementCase{"rom_128K_takes_its_last_64K", ImageKind::rom, 0x20000, 0xF000, 0x0000, 0x10000},
+        PlacementCase{"rom_32K_upper_half", ImageKind::rom, 0x8000, 0xF000, 0x8000, 0},
+        PlacementCase{"rom_32K_lower_half", ImageKind::rom, 0x8000, 0xF000, 0x7FFF, -1},
+        PlacementCase{"rom_FFFF_last_rom_byte", ImageKind::rom, 0x10000, 0xFFFF, 0x000F, 0xFFFF},
+        PlacementCase{"rom_FFFF_above_1MB", ImageKind::rom, 0x10000, 0xFFFF, 0x0010, -1},
+        PlacementCase{"rom_over_1MB_drops_its_start", ImageKind::rom, 0x100010, 0xF000, 0x0000, 0xF0010}),
+    [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.name); });
+
+TEST_F(MemoryFiles, ImageReportsSayWhatIsWrongWithTheFile) {
+    fs::create_directory(dir_ / "folder");
+    const struct {
+        std::string path;
+        ImageKind kind;
+        std::string why;
+    } cases[] = {
+        {(dir_ / "missing").string(), ImageKind::raw, "No such file or directory"},
+        {(dir_ / "folder").string(), ImageKind::rom, "it is a directory"},
+        {file("empty", 0), ImageKind::rom, "it is empty"},
+        {"/dev/zero", ImageKind::raw, "it is not a regular file"},
+        {file("low", 0x1000), ImageKind::raw, "it covers 0-FFF, none of the searched addresses F0000-FFFFF"},
+    };
+    for (const auto& c : cases) {
+        OpenedMemory opened = openImage(c.path, c.kind, searchedRange(0xF000));
+        EXPECT_EQ(opened.memory, nullptr) << c.path;
+        EXPECT_EQ(opened.problem.why, c.why) << c.path;
+        const std::string kind = c.kind == ImageKind::raw ? "memory" : "ROM";
+        EXPECT_EQ(opened.problem.what, "cannot read " + kind + " image \"" + c.path + "\"");
+    }
+}
+
+// A regular file stands in for /dev/mem: offset is physical address.
+TEST_F(MemoryFiles, PhysicalMemoryReadsBothSegmentsAtTheirAddresses) {
+    const std::string device = file("mem", 0x110000);
+    for (std::uint16_t segment : {std::uint16_t{0xF000}, std::uint16_t{0xFFFF}}) {
+        OpenedMemory opened = openPhysicalMemory(searchedRange(segment), device.c_str());
+        ASSERT_FALSE(opened.problem.failed()) << opened.problem.why;
+        for (std::uint32_t offset : {0u, 0x10u, 0x1234u, 0xFFFFu})
+            EXPECT_EQ(opened.memory->readByte(segment, static_cast<std::uint16_t>(offset)), marker(segment * 16u + offset))
+                << std::hex << segment << ":" << offset;
+    }
+}
+
+TEST_F(MemoryFiles, PlainReadsGiveTheSameBytesAndNameWhereTheDeviceEnds) {
+    const std::string device = file("mem", 0xF8000);
+    const int fd = open(device.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<std::uint8_t> bytes;
+    const Report ended = readPhysicalRange(fd, searchedRange(0xF000), bytes, "/dev/mem");
+    EXPECT_EQ(ended.why, "/dev/mem ends before address F8000; use --image FILE or --rom FILE instead");
+
+    const Report read = readPhysicalRange(fd, {0xE0000, 0x10000}, bytes, "/dev/mem");
+    close(fd);
+    EXPECT_FALSE(read.failed()) << read.why;
+    ASSERT_EQ(bytes.size(), 0x10000u);
+    for (std::uint32_t i : {0u, 0xFFFu, 0x1000u, 0xFFFFu}) EXPECT_EQ(bytes[i], marker(0xE0000 + i));
+}
+
+TEST_F(MemoryFiles, MissingDeviceSaysWhatToUseInstead) {
+    const std::string device = (dir_ / "mem").string();
+    OpenedMemory opened = openPhysicalMemory(searchedRange(0xF000), device.c_str());
+    EXPECT_EQ(opened.memory, nullptr);
+    EXPECT_EQ(opened.problem.what, "cannot read this machine's memory");
+    EXPECT_EQ(opened.problem.why, device + " does not exist on this system; use --image FILE or --rom FILE instead");
+}
+
+}  // namespace
+}  // namespace quenlix
