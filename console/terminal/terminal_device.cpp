@@ -14,11 +14,6 @@ namespace quenlix {
 
 namespace {
 
-// Cells that look the same on the full screen, black all over, where a space's colour
-// does not show. (The normal screen clears to the terminal's own background, so there a
-// written space, black, differs from a blank cell.)
-bool looksSame(const Cell& a, const Cell& b) { return a.ch == b.ch && (a.ch == ' ' || a.fg == b.fg); }
-
 char printable(char ch) {
     const auto code = static_cast<unsigned char>(ch);
     return code >= 32 && code < 127 ? ch : '?';
@@ -107,7 +102,7 @@ void TerminalDevice::drawFull(std::uint32_t rows) {
         if ((rows & (1u << r)) == 0) continue;
         for (int c = 0; c < screenColumns; ++c) {
             const Cell& cell = screen_->cells[r][c];
-            if (frontValid_ && looksSame(front_[r][c], cell)) continue;
+            if (frontValid_ && front_[r][c] == cell) continue;
             front_[r][c] = cell;
             if (r < shownRows && c < shownColumns) curses_.put(r, c, printable(cell.ch), cell.fg & 15);
         }
