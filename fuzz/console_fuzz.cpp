@@ -202,12 +202,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the cursor column left the grid");
         if (writes && startRow != 25)
             require(sameRow(before, screen.cells, 25), "row 25 changed by a write that began elsewhere");
-        if (writes && startRow == 25)
-            require(std::memcmp(before[24], screen.cells[24], sizeof(Cell) * static_cast<std::size_t>(startColumn - 1)) == 0,
+        if (writes && startRow == 25) {
+            const std::size_t untouched = sizeof(Cell) * static_cast<std::size_t>(startColumn - 1);
+            require(std::memcmp(before[24], screen.cells[24], untouched) == 0,
                     "row 25 changed before the column its write began at");
+        }
         require(std::memcmp(screen.cells, device.presented, sizeof device.presented) == 0,
                 "the screen changed without being presented");
-        require(std::memcmp(screen.cells, model.cells, sizeof model.cells) == 0, "the grid differs from the writing rules");
+        require(std::memcmp(screen.cells, model.cells, sizeof model.cells) == 0,
+                "the grid differs from the writing rules");
         require(console.cursorRow() == model.row && console.cursorColumn() == model.column,
                 "the cursor differs from the writing rules");
         require(console.foreground() == model.colour, "the foreground differs from the one set");
