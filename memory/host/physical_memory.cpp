@@ -16,7 +16,14 @@ const char* const instead = "; use --image FILE or --rom FILE instead";
 
 std::string what() { return "cannot read this machine's memory"; }
 
-Report openProblem(int error, const char* device) {
+std::uint32_t pageSize() {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::uint32_t>(size) : 4096u;
+}
+
+}  // namespace
+
+Report openRefusal(int error, const char* device) {
     const std::string name = device;
     switch (error) {
         case ENOENT: return {what(), name + " does not exist on this system" + instead};
@@ -26,7 +33,7 @@ Report openProblem(int error, const char* device) {
     }
 }
 
-Report refusal(std::uint32_t address, int error, const char* device) {
+Report readRefusal(std::uint32_t address, int error, const char* device) {
     const std::string name = device;
     if ((error == EPERM || error == EACCES) && address >= firstMegabyte)
         return {what(), name + " refuses address " + hexAddress(address) +
@@ -34,13 +41,6 @@ Report refusal(std::uint32_t address, int error, const char* device) {
     if (error == 0) return {what(), name + " ends before address " + hexAddress(address) + instead};
     return {what(), name + " refuses address " + hexAddress(address) + ": " + std::strerror(error) + instead};
 }
-
-std::uint32_t pageSize() {
-    const long size = sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::uint32_t>(size) : 4096u;
-}
-
-}  // namespace
 
 Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>& bytes, const char* device) {
     bytes.assign(range.length, 0xFF);
@@ -53,8 +53,8 @@ Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>&
         if (chunk > range.length - done) chunk = range.length - done;
         const ssize_t n = pread(fd, bytes.data() + done, chunk, static_cast<off_t>(address));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return refusal(address, errno, device);
-        if (n == 0) return refusal(address, 0, device);
+        if (n < 0) return readRefusal(address, errno, device);
+        if (n == 0) return readRefusal(address, 0, device);
         done += static_cast<std::uint32_t>(n);
     }
     return {};
@@ -62,7 +62,7 @@ Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>&
 
 OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
     const int fd = open(device, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {nullptr, openProblem(errno, device)};
+    if (fd < 0) return {nullptr, openRefusal(errno, device)};
 
     const std::uint32_t page = pageSize();
     const std::uint32_t mapStart = range.first - range.first % page;

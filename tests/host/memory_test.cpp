@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -125,6 +126,25 @@ TEST_F(MemoryFiles, PlainReadsGiveTheSameBytesAndNameWhereTheDeviceEnds) {
     EXPECT_FALSE(read.failed()) << read.why;
     ASSERT_EQ(bytes.size(), 0x10000u);
     for (std::uint32_t i : {0u, 0xFFFu, 0x1000u, 0xFFFFu}) EXPECT_EQ(bytes[i], marker(0xE0000 + i));
+}
+
+TEST(PhysicalMemoryReports, SayWhereTheDeviceRefusesAndWhatToUseInstead) {
+    const std::string instead = "; use --image FILE or --rom FILE instead";
+    const struct {
+        std::uint32_t address;
+        int error;
+        std::string why;
+    } reads[] = {
+        {0x100000, EPERM, "/dev/mem refuses address 100000 and above: Linux does not let programs read the memory above 1 MB"},
+        {0x101000, EACCES, "/dev/mem refuses address 101000 and above: Linux does not let programs read the memory above 1 MB"},
+        {0xFF000, EPERM, "/dev/mem refuses address FF000: Operation not permitted"},
+        {0x100000, EIO, "/dev/mem refuses address 100000: Input/output error"},
+        {0xF8000, 0, "/dev/mem ends before address F8000"},
+    };
+    for (const auto& r : reads) EXPECT_EQ(readRefusal(r.address, r.error, "/dev/mem").why, r.why + instead);
+    EXPECT_EQ(openRefusal(EACCES, "/dev/mem").why,
+              "opening /dev/mem is not permitted (it needs root, and a kernel that allows it)" + instead);
+    EXPECT_EQ(openRefusal(EPERM, "/dev/mem").why, openRefusal(EACCES, "/dev/mem").why);
 }
 
 TEST_F(MemoryFiles, MissingDeviceSaysWhatToUseInstead) {
