@@ -262,8 +262,11 @@ bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
             timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
         }
         pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeDescriptor(), POLLIN, 0}};
-        const int ready = ppoll(watched, 2, until == forever ? nullptr : &timeout, nullptr);
-        if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readKeyboard())
+        if (ppoll(watched, 2, until == forever ? nullptr : &timeout, nullptr) <= 0) continue;
+        // A handler notes its signal before it writes the wake-up byte, so the signals
+        // taken at the top of the loop include every one that woke this wait.
+        if ((watched[1].revents & POLLIN) != 0) terminal_signals::clearWake();
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readKeyboard())
             fail("cannot read the keyboard: the terminal has closed");
     }
 }

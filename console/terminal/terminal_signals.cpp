@@ -72,10 +72,13 @@ void uninstall() {
 
 int wakeDescriptor() { return wakePipe[0]; }
 
-Pending take() {
+void clearWake() {
     char drain[64];
     while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
     }
+}
+
+Pending take() {
     // A flag is cleared only once seen, so a signal arriving meanwhile is kept.
     auto takeFlag = [](volatile std::sig_atomic_t& flag) {
         const int value = flag;

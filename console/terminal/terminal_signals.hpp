@@ -17,9 +17,11 @@ struct Pending {
 bool install();
 // Gives every caught signal back its default action.
 void uninstall();
-// Readable once a signal has arrived, until take().
+// Readable once a signal has arrived, until clearWake().
 int wakeDescriptor();
-// Pending signals, forgotten as they are returned.
+void clearWake();
+// Pending signals, forgotten as they are returned. Makes no system call, so it can be
+// asked at every step.
 Pending take();
 
 // Ends the program by signal number, as its default action would.
