@@ -166,8 +166,10 @@ class Pane:
         self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "e2e", "--", *command)
 
     def _tmux(self, *args, check=True):
+        # Outside any tmux the tests may be run from: TMUX names that one's server.
+        env = {k: v for k, v in os.environ.items() if k != "TMUX"}
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, check=check)
+                              capture_output=True, text=True, check=check, env=env)
 
     def close(self):
         self._tmux("kill-server", check=False)
