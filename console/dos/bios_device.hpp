@@ -1,0 +1,45 @@
+#pragma once
+// The Console's device on a PC in real mode: video through int 10h (EGA mode 0Eh for
+// mode 8, 03h for mode 0), keys through int 16h and the clock through int 1Ah.
+#include <cstdint>
+
+#include "console/device.hpp"
+#include "console/screen.hpp"
+
+namespace quenlix {
+
+class BiosDevice final : public Device {
+public:
+    // Notes the video mode in force, to give it back at the end. name starts error reports.
+    explicit BiosDevice(const char* name);
+
+    void setMode(int mode) override;
+    // Writes the cells that differ from what the display shows, each in its colour.
+    void present(Screen& screen) override;
+    bool pollKey(Key& key) override;
+    Key waitKey() override;
+    ClockTime clockTime() override;
+    // Text mode, the report on the console, exit status 1.
+    [[noreturn]] void fail(const char* report) override;
+
+    // At the program's end: gives back the mode found at start if another is in force
+    // (which clears the screen); otherwise leaves the screen as it is, with the cursor
+    // shown at row, column.
+    void finish(int row, int column);
+
+private:
+    void setBiosMode(std::uint8_t biosMode);
+    void hideCursor();
+    void showCursor();
+    // count copies of cell from row, column (both from 0) on.
+    void writeCells(int row, int column, Cell cell, int count);
+
+    const char* name_;
+    std::uint8_t startMode_;
+    std::uint8_t biosMode_;
+    bool cursorHidden_ = false;
+    std::uint16_t cursorShape_ = 0;
+    Cell shown_[screenRows][screenColumns];
+};
+
+}  // namespace quenlix
