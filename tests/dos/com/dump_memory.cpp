@@ -1,0 +1,70 @@
+// DUMPMEM segment file: writes the 64 KB of a segment (hexadecimal), read as the programs
+// read it. DUMPMEM FONT file: writes the BIOS's 8 x 8 font for characters 0 to 127.
+#include "dos/interrupt.hpp"
+#include "memory/dos/far_memory.hpp"
+#include "tests/dos/com/arguments.hpp"
+
+using namespace quenlix::dos;
+
+namespace {
+
+struct FarPointer {
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+
+// Int 10h function 1130h, 8 x 8 font of characters 0 to 127: its address comes in ES:BP.
+FarPointer fontAddress() {
+    FarPointer p;
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "int $0x10\n\t"
+        "movw %%es, %%si\n\t"
+        "movw %%bp, %%di\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp"
+        : "=S"(p.segment), "=D"(p.offset)
+        : "a"(0x1130), "b"(0x0300)
+        : "ecx", "edx", "memory");
+    return p;
+}
+
+// Writes count bytes from segment:offset on; false on a write error.
+bool dump(int file, FarPointer from, std::uint32_t count) {
+    static std::uint8_t chunk[2048];
+    quenlix::FarMemory memory;
+    std::uint32_t done = 0;
+    while (done < count) {
+        const std::uint16_t n = static_cast<std::uint16_t>(count - done < sizeof chunk ? count - done : sizeof chunk);
+        for (std::uint16_t i = 0; i < n; ++i)
+            chunk[i] = memory.readByte(from.segment, static_cast<std::uint16_t>(from.offset + done + i));
+        if (!writeFile(file, chunk, n)) return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int dosMain() {
+    quenlix::Text rest = commandTail();
+    char what[8];
+    char name[80];
+    if (!nextWord(rest, what, sizeof what) || !nextWord(rest, name, sizeof name))
+        usageError("usage: DUMPMEM segment file | DUMPMEM FONT file");
+
+    FarPointer from{0, 0};
+    std::uint32_t count = 65536;
+    if (what[0] == 'F' && what[1] == 'O' && what[2] == 'N' && what[3] == 'T' && what[4] == 0) {
+        from = fontAddress();
+        count = 128 * 8;
+    } else if (!parseHex16(what, from.segment)) {
+        usageError("DUMPMEM: the segment must be one to four hexadecimal digits");
+    }
+
+    const int file = createFile(name);
+    if (file < 0) usageError("DUMPMEM: cannot create the file");
+    if (!dump(file, from, count) || !closeFile(file)) usageError("DUMPMEM: cannot write the file");
+    return 0;
+}
