@@ -14,6 +14,9 @@ case $seconds in
     ;;
 esac
 targets=(walk console)
+# A walk costs the same whatever the input's length (it always fills 64 KB), so it may
+# grow its inputs from the start.
+declare -A options=([walk]="-len_control=0 -max_len=4096" [console]="")
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
@@ -25,7 +28,8 @@ for t in "${targets[@]}"; do
     mkdir -p "$work/$t/corpus" "$work/$t/failures"
     cp fuzz/corpus/"$t"/* "$work/$t/corpus/"
     # -timeout: one input that takes this long counts as a hang.
-    build/fuzz/fuzz/"${t}_fuzz" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+    # shellcheck disable=SC2086
+    build/fuzz/fuzz/"${t}_fuzz" ${options[$t]} -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$work/$t/failures/" "$work/$t/corpus" >"$work/$t/log" 2>&1 &
     pids+=($!)
 done
