@@ -6,13 +6,23 @@ namespace {
 
 constexpr bool isRunByte(std::uint8_t c) { return c >= 32 && c <= 122; }
 
-constexpr bool contains(const char* chars, int length, char wanted) {
-    for (int i = 0; i < length; ++i)
-        if (chars[i] == wanted) return true;
-    return false;
+// What one run byte tells about its candidate, noted as the run is gathered so that the
+// tests after it need no second pass.
+enum : std::uint8_t { rejecting = 1, spacing = 2 };
+
+struct RunByteClasses {
+    std::uint8_t of[123]{};
+};
+
+constexpr RunByteClasses makeRunByteClasses() {
+    RunByteClasses classes;
+    constexpr Text rejected = "$^%_&#:+-@\"*";
+    for (std::uint16_t i = 0; i < rejected.length; ++i) classes.of[static_cast<std::uint8_t>(rejected[i])] = rejecting;
+    classes.of[' '] = spacing;
+    return classes;
 }
 
-constexpr char rejectedCharacters[] = {'$', '^', '%', '_', '&', '#', ':', '+', '-', '@', '"'};
+constexpr RunByteClasses runByteClasses = makeRunByteClasses();
 
 }  // namespace
 
@@ -21,10 +31,12 @@ bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& 
     const std::uint32_t start = position;
     char candidate[maxMessageLength + 1];
     int length = 0;
+    std::uint8_t seen = 0;
 
     std::uint8_t c = memory.readByte(segment, static_cast<std::uint16_t>(position));
     while (isRunByte(c)) {
         candidate[length++] = static_cast<char>(c);
+        seen |= runByteClasses.of[c];
         ++position;
         // At the segment's end there is no next byte: the run gathered so far is tested.
         const bool atEnd = position == segmentEnd;
@@ -33,11 +45,7 @@ bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& 
         if (atEnd) break;
     }
 
-    for (char rejected : rejectedCharacters)
-        if (contains(candidate, length, rejected)) return false;
-    if (!contains(candidate, length, ' ')) return false;
-    if (contains(candidate, length, '*')) return false;
-    if (length < minMessageLength) return false;
+    if ((seen & rejecting) != 0 || (seen & spacing) == 0 || length < minMessageLength) return false;
 
     found.startOffset = static_cast<std::uint16_t>(start);
     for (int i = 0; i < length; ++i) found.chars[i] = candidate[i];
