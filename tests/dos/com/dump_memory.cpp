@@ -1,5 +1,6 @@
 // DUMPMEM segment file: writes the 64 KB of a segment (hexadecimal), read as the programs
-// read it. DUMPMEM FONT file: writes the BIOS's 8 x 8 font for characters 0 to 127.
+// read it. DUMPMEM FONT8 file, DUMPMEM FONT14 file: writes the BIOS's 8 x 8 font of
+// characters 0 to 127 (graphics modes) or its 8 x 14 font of all 256 (EGA text mode).
 #include "dos/interrupt.hpp"
 #include "memory/dos/far_memory.hpp"
 #include "tests/dos/com/arguments.hpp"
@@ -13,8 +14,9 @@ struct FarPointer {
     std::uint16_t offset;
 };
 
-// Int 10h function 1130h, 8 x 8 font of characters 0 to 127: its address comes in ES:BP.
-FarPointer fontAddress() {
+// Int 10h function 1130h: the address of font `which` (2: 8 x 14, 3: 8 x 8 of characters
+// 0 to 127) comes in ES:BP.
+FarPointer fontAddress(std::uint8_t which) {
     FarPointer p;
     asm volatile(
         "pushl %%ebp\n\t"
@@ -25,7 +27,7 @@ FarPointer fontAddress() {
         "popw %%es\n\t"
         "popl %%ebp"
         : "=S"(p.segment), "=D"(p.offset)
-        : "a"(0x1130), "b"(0x0300)
+        : "a"(0x1130), "b"(word(which, 0))
         : "ecx", "edx", "memory");
     return p;
 }
@@ -45,6 +47,11 @@ bool dump(int file, FarPointer from, std::uint32_t count) {
     return true;
 }
 
+bool same(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 }  // namespace
 
 extern "C" int dosMain() {
@@ -52,13 +59,16 @@ extern "C" int dosMain() {
     char what[8];
     char name[80];
     if (!nextWord(rest, what, sizeof what) || !nextWord(rest, name, sizeof name))
-        usageError("usage: DUMPMEM segment file | DUMPMEM FONT file");
+        usageError("usage: DUMPMEM segment file | DUMPMEM FONT8 file | DUMPMEM FONT14 file");
 
     FarPointer from{0, 0};
     std::uint32_t count = 65536;
-    if (what[0] == 'F' && what[1] == 'O' && what[2] == 'N' && what[3] == 'T' && what[4] == 0) {
-        from = fontAddress();
+    if (same(what, "FONT8")) {
+        from = fontAddress(3);
         count = 128 * 8;
+    } else if (same(what, "FONT14")) {
+        from = fontAddress(2);
+        count = 256 * 14;
     } else if (!parseHex16(what, from.segment)) {
         usageError("DUMPMEM: the segment must be one to four hexadecimal digits");
     }

@@ -1,0 +1,136 @@
+"""The DOS programs in a DOSBox window under Xvfb: keys typed into the window, and each
+screenshot's cells checked, glyph and colour, against what the screen model holds."""
+import sys
+import unittest
+
+import dosbox
+from dosbox import (PROGRAMS, SPINNER_GLYPHS, Display, SavedScreen, Session, Window, load_font,
+                    picture_mismatches, wait_for_picture)
+
+# A fixed speed keeps the walk up to quenchip's first report long enough to be seen.
+CYCLES = "fixed 10000"
+GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
+TEXT = (14, 350)  # mode 03h on an EGA
+
+
+def title_colours(row, column):
+    """The title line's colour comes from the random source, the lines below from the clock."""
+    return set(range(1, 15)) if row == 2 else set(range(1, 16)) if row in (5, 6) else None
+
+
+def spinner_or_blank(row, column):
+    """While the walk runs, row 1, column 1 shows any glyph of the turn."""
+    if (row, column) == (1, 1):
+        return [(" ", {0})] + [(glyph, {15}) for glyph in SPINNER_GLYPHS]
+    return None
+
+
+def cursor_cell(row, column):
+    """The cursor, shown at the end, may blink in its cell."""
+    return [(None, {7})] if (row, column) == (9, 1) else None
+
+
+def shows_report(picture, font):
+    """A report is complete once "Press a key" is drawn, on row 17, 18 or 19."""
+    for row in (17, 18, 19):
+        cells = [dosbox.cell_pixels(picture, row, c, *GRAPHICS) for c in range(1, 12)]
+        if all(dosbox.glyph_matches(p, font[ord(ch)], {7}) for p, ch in zip(cells, "Press a key")):
+            return True
+    return False
+
+
+def in_text_mode(picture):
+    return picture[1] % TEXT[1] == 0
+
+
+class ScreensTest(unittest.TestCase):
+    program = None
+    segment = None
+
+    def setUp(self):
+        self.display = Display().__enter__()
+        self.addCleanup(self.display.__exit__)
+        self.session = Session(cycles=CYCLES, label=self.program)
+        self.addCleanup(self.session.close)
+        name = PROGRAMS[self.program][:-4]
+        self.session.start_windowed([f"DUMPMEM {self.segment} SEGMENT.BIN", "DUMPMEM FONT8 FONT8.BIN",
+                                     "DUMPMEM FONT14 FONT14.BIN", name, "SAVESCR SCREEN.BIN", "PAUSE > NUL"],
+                                    self.display.name)
+        self.window = Window(self.display, self.session)
+        self.model = dosbox.model(self.program, self.session.wait_for_file("SEGMENT.BIN", 65536))
+        self.font8 = load_font(self.session.wait_for_file("FONT8.BIN", 128 * 8), 8)
+        self.font14 = load_font(self.session.wait_for_file("FONT14.BIN", 256 * 14), 14)
+
+    def wait_for(self, screen, what, allow=None, mode=GRAPHICS):
+        font = self.font8 if mode == GRAPHICS else self.font14
+        return wait_for_picture(self.window, lambda p: picture_mismatches(p, screen, font, *mode, allow), what)
+
+    def see_title_then_press_a_key(self):
+        self.wait_for(self.model["title"], "the title screen", title_colours)
+        self.window.key()
+
+    def see_completion_and_end(self):
+        self.wait_for(self.model["final"], "the completion screen", cursor_cell, TEXT)
+        saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", 4008))
+        self.assertEqual((saved.status, saved.ending), (0, 0))
+        self.window.key()  # the pause after the program
+        self.assertEqual(self.session.process.wait(timeout=dosbox.WAIT_SECONDS), 0)
+
+
+class Quenchip(ScreensTest):
+    program = "quenchip"
+    segment = "F000"
+
+    def test_title_search_header_reports_and_completion(self):
+        self.assertTrue(self.model["waits"], "the model finds no message in DOSBox's F000")
+        self.see_title_then_press_a_key()
+        self.wait_for(self.model["header"], "the search header", spinner_or_blank)
+        for number, report in enumerate(self.model["waits"], 1):
+            self.wait_for(report, f"report {number}")
+            self.window.key()
+        self.see_completion_and_end()
+
+
+class Quenlow(ScreensTest):
+    program = "quenlow"
+    segment = "FFFF"
+
+    def location(self, picture):
+        return dosbox.row_text(picture, 5, self.font8, *GRAPHICS)
+
+    def report_line(self, picture):
+        """Where a report's message lies, its length and what it reads, as the window shows them."""
+        rows = [dosbox.row_text(picture, r, self.font8, *GRAPHICS) for r in range(1, 26)]
+        location = rows[4].strip()
+        length = int(rows[11]) if rows[11].strip().isdigit() else 0
+        text = rows[8][1:1 + length] if length < 80 else (rows[9] + rows[10])[:length]
+        return f"{location} {length} {text!r}"
+
+    def test_title_first_report_with_the_note_and_completion(self):
+        # The first messages lie in DOS's own data, which stays put; later ones depend on
+        # what is loaded, the program itself included, so they are only counted.
+        self.see_title_then_press_a_key()
+        picture = self.wait_for(self.model["waits"][0], "the first report")
+        reports = [self.report_line(picture)]
+        while True:
+            self.assertLess(len(reports), 255, "the reports never end")
+            self.window.key()
+            previous = self.location(picture)
+
+            # A new report is complete once "Press a key" is drawn under a new location; a
+            # screenshot may still show part of the report just cleared.
+            def moved_on(p):
+                if in_text_mode(p) or (shows_report(p, self.font8) and self.location(p) != previous):
+                    return []
+                return ["neither a new report nor the completion screen"]
+
+            picture = wait_for_picture(self.window, moved_on, "another report or the completion screen")
+            if in_text_mode(picture):
+                break
+            reports.append(self.report_line(picture))
+        print(f"\nquenlow: {len(reports)} reports in the DOSBox window:", *reports, sep="\n  ", file=sys.stderr)
+        self.see_completion_and_end()
+
+
+if __name__ == "__main__":
+    unittest.main()
