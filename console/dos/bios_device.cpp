@@ -1,11 +1,12 @@
 #include "console/dos/bios_device.hpp"
 
+#include "console/dos/bios_clock.hpp"
+#include "console/dos/bios_keys.hpp"
 #include "dos/dos_services.hpp"
 #include "dos/interrupt.hpp"
 
 namespace quenlix {
 
-using dos::high;
 using dos::interrupt;
 using dos::low;
 using dos::Registers;
@@ -30,14 +31,6 @@ void moveBiosCursor(int row, int column) {
     interrupt<0x10>({.ax = word(0x02, 0), .bx = 0, .dx = word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column))});
 }
 
-Key keyFrom(std::uint16_t biosKey) {
-    const std::uint8_t ch = low(biosKey);
-    const std::uint8_t scan = high(biosKey);
-    // An extended key has no character: zero, or E0h from the enhanced keyboard's own keys.
-    if (ch == 0 || (ch == 0xE0 && scan != 0)) return Key{{0, static_cast<char>(scan)}, 2};
-    return Key{{static_cast<char>(ch), 0}, 1};
-}
-
 // Appends a zero-terminated text; returns the new length.
 int append(char* out, int n, int capacity, const char* text) {
     while (*text != 0 && n < capacity) out[n++] = *text++;
@@ -54,6 +47,7 @@ BiosDevice::BiosDevice(const char* name) : name_(name), startMode_(currentBiosMo
 void BiosDevice::setBiosMode(std::uint8_t biosMode) {
     interrupt<0x10>({.ax = word(0x00, biosMode)});
     biosMode_ = currentBiosMode();
+    modeChanged_ = true;
     cursorHidden_ = false;
     // A mode set clears the display: every cell is blank on a black background.
     for (auto& row : shown_)
@@ -95,6 +89,7 @@ void BiosDevice::writeCells(int row, int column, Cell cell, int count) {
 
 void BiosDevice::present(Screen& screen) {
     const std::uint32_t rows = screen.takeDirtyRows();
+    bool wrote = false;
     for (int r = 0; r < screenRows; ++r) {
         if ((rows & (1u << r)) == 0) continue;
         const Cell* wanted = screen.cells[r];
@@ -109,10 +104,14 @@ void BiosDevice::present(Screen& screen) {
             int end = c + 1;
             while (end < screenColumns && wanted[end] == wanted[c] && !(shown[end] == wanted[c])) ++end;
             writeCells(r, c, wanted[c], end - c);
+            wrote = true;
             for (int i = c; i < end; ++i) shown[i] = wanted[c];
             c = end;
         }
     }
+    // Below the last row the cursor is off the screen on every adapter, also where the
+    // hidden shape is not honoured.
+    if (wrote && cursorHidden_) moveBiosCursor(screenRows, 0);
 }
 
 bool BiosDevice::pollKey(Key& key) {
@@ -121,21 +120,17 @@ bool BiosDevice::pollKey(Key& key) {
     return true;
 }
 
-Key BiosDevice::waitKey() { return keyFrom(interrupt<0x16>({.ax = word(0x00, 0)}).ax); }
+Key BiosDevice::waitKey() { return keyFromBios(interrupt<0x16>({.ax = word(0x00, 0)}).ax); }
 
 ClockTime BiosDevice::clockTime() {
     const Registers r = interrupt<0x1A>({.ax = word(0x00, 0)});
-    const std::uint32_t ticks = static_cast<std::uint32_t>(r.cx) << 16 | r.dx;
-    // 1573040 ticks a day are 8640000 hundredths: 19663 ticks are 108000 hundredths. Split
-    // so that no product exceeds 32 bits.
-    std::uint32_t hundredths = ticks / 19663 * 108000 + ticks % 19663 * 108000 / 19663;
-    if (hundredths > 8639999) hundredths = 8639999;
-    return ClockTime{hundredths};
+    return clockFromTicks(static_cast<std::uint32_t>(r.cx) << 16 | r.dx);
 }
 
 void BiosDevice::fail(const char* report) {
-    if (!isTextMode(biosMode_)) setBiosMode(isTextMode(startMode_) ? startMode_ : colourTextMode);
-    showCursor();
+    // A screen the program drew is given up for a text mode with the cursor at the top;
+    // otherwise the report comes under what the screen showed.
+    if (modeChanged_) setBiosMode(isTextMode(startMode_) ? startMode_ : colourTextMode);
     char line[160];
     int n = append(line, 0, 150, name_);
     n = append(line, n, 150, ": ");

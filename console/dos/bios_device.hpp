@@ -37,6 +37,7 @@ private:
     const char* name_;
     std::uint8_t startMode_;
     std::uint8_t biosMode_;
+    bool modeChanged_ = false;
     bool cursorHidden_ = false;
     std::uint16_t cursorShape_ = 0;
     Cell shown_[screenRows][screenColumns];
