@@ -54,11 +54,12 @@ class Session:
 
     def __init__(self, machine="ega", cycles="max", label="dosbox"):
         self.machine, self.cycles, self.label = machine, cycles, label
+        files = [com_file(name) for name in (*PROGRAMS.values(), *HELPERS)]
         self.root = tempfile.mkdtemp(prefix="quenlix-dos-")
         self.drive = os.path.join(self.root, "c")
         os.mkdir(self.drive)
-        for name in (*PROGRAMS.values(), *HELPERS):
-            shutil.copy(com_file(name), self.drive)
+        for path in files:
+            shutil.copy(path, self.drive)
         self.process = None
 
     def close(self):
