@@ -22,7 +22,8 @@ constexpr std::uint8_t high(std::uint16_t w) { return static_cast<std::uint8_t>(
 constexpr std::uint8_t low(std::uint16_t w) { return static_cast<std::uint8_t>(w); }
 
 // Calls interrupt `vector` with r and returns the registers it leaves. BP and ES are kept,
-// since some BIOSes change them and the compiler relies on both.
+// since some BIOSes change them and the compiler relies on both, and the direction flag is
+// cleared again, as a handler that returns with RETF 2 passes its own flags back.
 template <std::uint8_t vector>
 inline Registers interrupt(Registers r) {
     asm volatile(
@@ -30,7 +31,8 @@ inline Registers interrupt(Registers r) {
         "pushw %%es\n\t"
         "int %[vector]\n\t"
         "popw %%es\n\t"
-        "popl %%ebp"
+        "popl %%ebp\n\t"
+        "cld"
         : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(r.carry), "=@ccz"(r.zero)
         : [vector] "i"(vector)
         : "memory");
