@@ -7,8 +7,6 @@ import dosbox
 from dosbox import (PROGRAMS, SPINNER_GLYPHS, Display, SavedScreen, Session, Window, load_font,
                     picture_mismatches, wait_for_picture)
 
-# A fixed speed keeps the walk up to quenchip's first report long enough to be seen.
-CYCLES = "fixed 10000"
 GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
 TEXT = (14, 350)  # mode 03h on an EGA
 
@@ -46,11 +44,12 @@ def in_text_mode(picture):
 class ScreensTest(unittest.TestCase):
     program = None
     segment = None
+    cycles = "fixed 10000"
 
     def setUp(self):
         self.display = Display().__enter__()
         self.addCleanup(self.display.__exit__)
-        self.session = Session(cycles=CYCLES, label=self.program)
+        self.session = Session(cycles=self.cycles, label=self.program)
         self.addCleanup(self.session.close)
         name = PROGRAMS[self.program][:-4]
         self.session.start_windowed([f"DUMPMEM {self.segment} SEGMENT.BIN", "DUMPMEM FONT8 FONT8.BIN",
@@ -80,6 +79,8 @@ class ScreensTest(unittest.TestCase):
 class Quenchip(ScreensTest):
     program = "quenchip"
     segment = "F000"
+    # Slow enough that the walk up to the first report, 4 s, shows the header alone.
+    cycles = "fixed 5000"
 
     def test_title_search_header_reports_and_completion(self):
         self.assertTrue(self.model["waits"], "the model finds no message in DOSBox's F000")
