@@ -13,7 +13,7 @@ set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -mtune=i386 -mno-80387 -mno-mmx -mno-sse -mregparm=3 -mpreferred-stack-boundary=2 \
 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables \
 -fno-pic -fno-pie -fno-stack-protector -fno-threadsafe-statics -fno-use-cxa-atexit \
--fno-common -ffunction-sections -fdata-sections")
+-fomit-frame-pointer -fno-common -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -nostartfiles -static -no-pie -Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 
