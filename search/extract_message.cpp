@@ -18,7 +18,7 @@ constexpr RunByteClasses makeRunByteClasses() {
     RunByteClasses classes;
     constexpr Text rejected = "$^%_&#:+-@\"*";
     for (std::uint16_t i = 0; i < rejected.length; ++i) classes.of[static_cast<std::uint8_t>(rejected[i])] = rejecting;
-    classes.of[' '] = spacing;
+    classes.of[static_cast<std::uint8_t>(' ')] = spacing;
     return classes;
 }
 
