@@ -1,0 +1,343 @@
+"""The host programs under load and faults: a flood of keystrokes, a segment of messages
+only, resizes of every kind, the terminal closed under the program, ending signals in
+each phase, and a memory image that shrinks while the program runs."""
+import os
+import shutil
+import signal
+import sys
+import time
+import unittest
+
+from harness import Images, Pane, program
+
+MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
+REPORTS = 0x10000 // len(MESSAGE)
+KEY_MIX = ["x", "Up", "F5", "M-x", "Enter", "Home", "NPage", "F12", "C-Left", "y"]
+
+
+def messages_only():
+    """A segment that is one message after another: report n (from 1) is at offset 6 (n - 1)."""
+    return {0: MESSAGE * REPORTS}
+
+
+def location(report, prefix="***F000:"):
+    return f"{prefix}{(report - 1) * len(MESSAGE):X}***"
+
+
+def process_status(pid):
+    """The fields of /proc/PID/status, or None once the process is gone or a zombie."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            fields = dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
+    except FileNotFoundError:
+        return None
+    return None if fields.get("State", "").startswith("Z") else fields
+
+
+def kib(fields, name):
+    return int(fields[name].split()[0])
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_until(condition, what, seconds=10):
+    """Polls condition() until it holds; fails naming what it waited for."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.01)
+
+
+def end_if_left(pid):
+    """Kills a program that a failed test left running."""
+    if process_status(pid) is not None:
+        os.kill(pid, signal.SIGKILL)
+
+
+def waits_for_a_key(pid):
+    """Whether the program sleeps in its key wait (a poll), not drawing or running."""
+    fields = process_status(pid)
+    with open(f"/proc/{pid}/wchan") as f:
+        return fields is not None and fields["State"].startswith("S") and "poll" in f.read()
+
+
+# The number of write(2) on this machine, as /proc/PID/syscall gives it.
+WRITE_CALL = {"x86_64": "1", "aarch64": "64", "i686": "4"}.get(os.uname().machine)
+
+
+def blocked_drawing(pid):
+    """Whether the program sleeps in a write to the terminal."""
+    fields = process_status(pid)
+    if fields is None or not fields["State"].startswith("S"):
+        return False
+    with open(f"/proc/{pid}/syscall") as f:
+        call = f.read().split()[0]
+    if WRITE_CALL is not None:
+        return call == WRITE_CALL
+    with open(f"/proc/{pid}/wchan") as f:
+        return "poll" not in f.read()
+
+
+class StressCase(unittest.TestCase):
+    def setUp(self):
+        self.images = Images()
+        self.addCleanup(self.images.close)
+
+    def pane(self, argv, **options):
+        pane = Pane(argv, **options)
+        self.addCleanup(pane.close)
+        return pane
+
+    def quenchip(self, messages, **options):
+        pane = self.pane([program("quenchip"), "--rom", self.images.rom(messages)], **options)
+        pane.wait_for_text(24, "Press a key...")
+        return pane
+
+    @staticmethod
+    def wait_for_report(pane, report, prefix="***F000:", seconds=30):
+        return pane.wait_for(lambda s: s.text(5) == location(report, prefix) and s.text(17) == "Press a key",
+                             f"report {report}, at {location(report, prefix)}", seconds)
+
+    @staticmethod
+    def send_repeated(pane, count, *keys):
+        """Sends the keys count times over, in one go."""
+        pane._tmux("send-keys", "-t", "e2e", "-N", str(count), *keys)
+
+    def assert_terminal_as_found(self, pane):
+        self.assertEqual(pane.state("alternate_on"), "0", "normal screen")
+        self.assertEqual(pane.state("cursor_flag"), "1", "cursor shown")
+
+
+class KeystrokeFloodTest(StressCase):
+    def test_ten_thousand_keys_at_once_end_one_pause_each(self):
+        self.assertGreater(REPORTS, 10001)
+        pane = self.quenchip(messages_only())
+        pid = pane.program_pid()
+        # One key for the title and 10 000 for reports 1 to 10 000, arrows, function keys
+        # and Alt combinations among them: the run must wait at report 10 001.
+        pane.keys("k")
+        self.send_repeated(pane, 1000, *KEY_MIX)
+        self.wait_for_report(pane, 10001)
+        wait_until(lambda: waits_for_a_key(pid), "the key wait of report 10001")
+        self.assertEqual(pane.capture().text(5), location(10001), "still at report 10001 once waiting")
+        self.assertFalse(os.path.exists(pane.status_path))
+
+        # Keys for all but the last report: the run waits at the last one, not past it.
+        self.send_repeated(pane, REPORTS - 10001, "z")
+        screen = self.wait_for_report(pane, REPORTS)
+        self.assertEqual(screen.text(9), " ab cd")
+        wait_until(lambda: waits_for_a_key(pid), "the key wait of the last report")
+        self.assertFalse(os.path.exists(pane.status_path))
+        pane.keys("z")
+        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+
+
+class FlatMemoryTest(StressCase):
+    def test_ten_thousand_reports_in_flat_memory(self):
+        prefix = "***FFFF:"
+        pane = self.pane([program("quenlow"), "--image", self.images.dump(messages_only(), 0xFFFF)])
+        pane.wait_for_text(24, "Press a key...")
+        pid = pane.program_pid()
+        pane.keys("k")
+        self.wait_for_report(pane, 1, prefix)
+        first = process_status(pid)
+        samples = []
+
+        def sample(screen):
+            fields = process_status(pid)
+            samples.append(kib(fields, "VmRSS"))
+            return screen.text(5) == location(REPORTS, prefix) and screen.text(17) == "Press a key"
+
+        self.send_repeated(pane, REPORTS - 1, "x")
+        pane.wait_for(sample, "the last report", 60)
+        last = process_status(pid)
+        self.assertGreaterEqual(len(samples), 2)
+        # A leak of even a dozen bytes a report would show over 10 000 reports.
+        allowance = 128
+        self.assertLessEqual(max(samples) - kib(first, "VmRSS"), allowance, f"resident KiB over the run: {samples}")
+        self.assertLessEqual(kib(last, "VmHWM") - kib(first, "VmHWM"), allowance, "peak resident KiB")
+        pane.keys("x")
+        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+
+
+class ResizeTest(StressCase):
+    TEXTS = {0x1000: b"The first of two", 0x2000: b"And the second one"}
+
+    def assert_same_screen(self, screen, before):
+        for row in range(1, 26):
+            self.assertEqual(screen.text(row), before.text(row), f"row {row}")
+            self.assertEqual(screen.colours(row), before.colours(row), f"colours of row {row}")
+
+    def test_resizes_at_the_title_are_no_key_and_redraw_it(self):
+        pane = self.quenchip(self.TEXTS)
+        before = pane.capture()
+        title, prompt = before.text(2), before.text(5)
+        pane.resize(120, 40)
+        pane.wait_for(lambda s: s.width == 120 and s.text(2) == title and s.text(24) == "Press a key...", "a wider title")
+        pane.resize(60, 20)
+        pane.wait_for(lambda s: s.width == 60 and s.text(2) == title and s.text(5) == prompt[:60], "the title's top-left part")
+        pane.resize(80, 25)
+        screen = pane.wait_for(lambda s: s.width == 80 and s.text(24) == "Press a key...", "the whole title again")
+        for row in (1, 2, 3, 4, 5, 6, 24, 25):
+            self.assertEqual(screen.text(row), before.text(row), f"row {row}")
+        self.assertFalse(os.path.exists(pane.status_path))
+        pane.keys("k")
+        screen = pane.wait_for(lambda s: s.text(17) == "Press a key", "the first report")
+        self.assertEqual(screen.text(9), " The first of two")
+
+    def test_resizes_during_a_report_end_no_pause_and_redraw_it(self):
+        def split_and_join(pane):
+            other = pane._tmux("split-window", "-d", "-h", "-t", "e2e", "-P", "-F", "#{pane_id}", "cat").stdout.strip()
+            pane.wait_for(lambda s: s.width < 50 and s.text(4) == "Message found at chip segment/offset:"[:s.width],
+                          "the report's left part in the narrowed pane")
+            pane._tmux("kill-pane", "-t", other)
+
+        def storm(pane):
+            for width, height in [(20, 5), (200, 60), (79, 25), (80, 24), (1, 1), (132, 43)] * 7:
+                pane.resize(width, height)
+            pane.resize(80, 25)
+
+        for name, action in [("the pane split and joined again", split_and_join), ("a storm of 43 resizes", storm)]:
+            with self.subTest(name):
+                pane = self.quenchip(self.TEXTS)
+                pane.keys("k")
+                before = pane.wait_for(lambda s: s.text(9) == " The first of two" and s.text(17) == "Press a key",
+                                       "the first report")
+                action(pane)
+                screen = pane.wait_for(lambda s: s.width == 80 and s.height == 25 and s.text(17) == "Press a key",
+                                       "the report at 80 x 25 again")
+                self.assert_same_screen(screen, before)
+                self.assertFalse(os.path.exists(pane.status_path))
+                pane.keys("x")
+                pane.wait_for(lambda s: s.text(9) == " And the second one", "the second report, not past it")
+                pane.close()
+
+
+class ClosedTerminalTest(StressCase):
+    def test_the_program_ends_when_its_terminal_closes(self):
+        # With SIGHUP ignored, as under nohup, the program must find the terminal gone by reading.
+        ignore_hangups = [sys.executable, "-c", "import os, signal, sys; signal.signal(signal.SIGHUP, signal.SIG_IGN); "
+                          "os.execv(sys.argv[1], sys.argv[1:])"]
+        closed = "quenchip: cannot read the keyboard: the terminal has closed\n"
+        # In a sanitized build, LeakSanitizer's check at exit stops the process with a
+        # SIGSTOP that the SIGCONT of the terminal's hang-up, when it comes late, cancels:
+        # the check then waits for ever. That is the checker's, not the program's.
+        asan = ":".join(o for o in [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"] if o)
+        no_leak_check = [shutil.which("env"), f"ASAN_OPTIONS={asan}"]
+        cases = [
+            ("server killed at the title", ["kill-server"], False, False),
+            ("pane killed in a report", ["kill-pane", "-t", "e2e"], True, False),
+            ("server killed at the title, SIGHUP ignored", ["kill-server"], False, True),
+            ("pane killed in a report, SIGHUP ignored", ["kill-pane", "-t", "e2e"], True, True),
+        ]
+        for name, command, at_report, ignored in cases:
+            with self.subTest(name):
+                argv = [program("quenchip"), "--rom", self.images.rom({0x500: b"A message to wait on"})]
+                pane = self.pane(no_leak_check + (ignore_hangups if ignored else []) + argv)
+                pane.wait_for_text(24, "Press a key...")
+                if at_report:
+                    pane.keys("k")
+                    pane.wait_for_text(17, "Press a key")
+                pid = pane.program_pid()
+                self.addCleanup(end_if_left, pid)
+                cpu_before = cpu_after = cpu_seconds(pid)
+                pane._tmux(*command)
+                deadline = time.monotonic() + 5
+                while process_status(pid) is not None:
+                    try:
+                        cpu_after = cpu_seconds(pid)
+                    except (FileNotFoundError, ProcessLookupError):
+                        break
+                    if time.monotonic() > deadline:
+                        self.fail(f"the program still runs 5 s after its terminal closed, having used "
+                                  f"{cpu_after - cpu_before:.2f} s of processor time since")
+                    time.sleep(0.02)
+                self.assertLess(cpu_after - cpu_before, 0.25, "processor seconds used after the terminal closed")
+                # Ended by SIGHUP, or by the report of the keyboard gone: both leave at once.
+                self.assertIn(pane.stderr(), [closed] if ignored else ["", closed])
+                pane.close()
+
+
+class EndingSignalsTest(StressCase):
+    """Ending signals in each phase (test_signals holds Ctrl-C at the title and the
+    signals in a report by kill): the terminal restored, the program ended by the signal."""
+
+    def stop_terminal(self, pane):
+        """Stops the tmux server, so the terminal takes no more output; returns its
+        restart, which a failure also calls, so that the clean-up can reach it."""
+        server = int(pane.state("pid"))
+        os.kill(server, signal.SIGSTOP)
+        restarted = []
+
+        def restart():
+            if not restarted:
+                restarted.append(True)
+                os.kill(server, signal.SIGCONT)
+
+        self.addCleanup(restart)
+        return restart
+
+    def test_ending_signals_at_the_title_in_the_walk_and_in_a_report(self):
+        cases = [
+            ("SIGTERM at the title", "title", signal.SIGTERM),
+            ("SIGHUP at the title", "title", signal.SIGHUP),
+            ("SIGINT in the walk", "walk", signal.SIGINT),
+            ("SIGTERM in the walk", "walk", signal.SIGTERM),
+            ("SIGHUP in the walk", "walk", signal.SIGHUP),
+            ("Ctrl-C in a report", "report", signal.SIGINT),
+        ]
+        for name, phase, number in cases:
+            with self.subTest(name):
+                pane = self.quenchip(messages_only())
+                pid = pane.program_pid()
+                if phase == "title":
+                    os.kill(pid, number)
+                elif phase == "report":
+                    pane.keys("k")
+                    self.wait_for_report(pane, 1)
+                    pane.keys("C-c")
+                else:
+                    # The walk never waits with keys queued for every report, but it is too
+                    # quick to catch by timing; a terminal that takes no more output holds
+                    # it in the middle of drawing, where the signal then reaches it.
+                    pane.keys("k")
+                    self.send_repeated(pane, REPORTS, "x")
+                    deadline = time.monotonic() + 10
+                    while True:  # no pause between looks: the whole walk takes under a second
+                        row = pane.capture().text(5)
+                        if row.startswith("***F000:") and row != location(1):
+                            break
+                        self.assertLess(time.monotonic(), deadline, "the walk did not start")
+                    restart = self.stop_terminal(pane)
+                    wait_until(lambda: blocked_drawing(pid), "the walk to fill the stopped terminal's buffer")
+                    os.kill(pid, number)
+                    restart()
+                self.assertEqual(pane.ended(), (f"signal {int(number)}", "modes restored"))
+                self.assert_terminal_as_found(pane)
+                self.assertEqual(pane.stderr(), "")
+                pane.close()
+
+
+class ShrinkingImageTest(StressCase):
+    def test_an_image_cut_short_while_the_program_runs(self):
+        first, second = b"Read before it was cut", b"Still the bytes it had"
+        image = self.images.dump({0x3000: first, 0x9000: second}, 0xFFFF)
+        pane = self.pane([program("quenlow"), "--image", image])
+        pane.wait_for_text(24, "Press a key...")
+        os.truncate(image, 0xFFFF0 + 0x100)  # the segment's first 256 bytes stay
+        pane.keys("k")
+        pane.wait_for(lambda s: s.text(5) == "***FFFF:3000***" and s.text(9) == " " + first.decode(), "the first report")
+        os.truncate(image, 0)
+        pane.keys("k")
+        pane.wait_for(lambda s: s.text(5) == "***FFFF:9000***" and s.text(9) == " " + second.decode(), "the second report")
+        pane.keys("k")
+        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+
+
+if __name__ == "__main__":
+    unittest.main()
