@@ -40,7 +40,9 @@ bool CursesDisplay::start() {
             const TerminalColour colour = terminalColour(pc, colours_);
             init_pair(static_cast<short>(pc + 1), static_cast<short>(colour.index), COLOR_BLACK);
         }
-        wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(1)) | ' ');
+        // Blank cells keep ncurses' own attributes (pair 0, white on black), which it
+        // clears with: a blank screen then costs a clear, not a second paint of every cell.
+        wbkgdset(stdscr, ' ');
     }
     werase(stdscr);
     return true;
@@ -90,7 +92,7 @@ void CursesDisplay::repaintAll() { clearok(curscr, TRUE); }
 void CursesDisplay::put(int row, int column, char ch, int pcColour) {
     const TerminalColour colour = terminalColour(pcColour, colours_);
     chtype attributes = colour.bold ? A_BOLD : A_NORMAL;
-    if (paired_) attributes |= static_cast<chtype>(COLOR_PAIR(pcColour + 1));
+    if (paired_ && (ch != ' ' || pcColour != 0)) attributes |= static_cast<chtype>(COLOR_PAIR(pcColour + 1));
     mvwaddch(stdscr, row, column, static_cast<chtype>(static_cast<unsigned char>(ch)) | attributes);
 }
 

@@ -51,8 +51,10 @@ void TerminalDevice::setMode(int mode) {
             keyboardModesSet_ = false;
             display_ = Display::full;
         }
-        // The Console blanks the model next; every cell is sent again.
+        // The Console blanks the model next; every cell is sent again, with the first
+        // frame that has something on it: the first key poll's, or one frame from now.
         frontValid_ = false;
+        nextFrame_ = now() + frame;
         return;
     }
     enterNormalScreen();
@@ -274,7 +276,7 @@ bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
 bool TerminalDevice::pollKey(Key& key) {
     serviceSignals();
     const Nanoseconds t = now();
-    if (pending_ && t >= nextFrame_) flush();
+    if (pending_ && (t >= nextFrame_ || !frontValid_)) flush();
     // With no key waiting, this poll lasts until the next frame is shown.
     const Nanoseconds deadline = nextFrame_ > t ? nextFrame_ : t + frame;
     if (takeKey(key, deadline)) return true;

@@ -8,7 +8,7 @@ import sys
 import time
 import unittest
 
-from harness import Images, Pane, program
+from harness import Images, Pane, Screen, program
 
 MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
 REPORTS = 0x10000 // len(MESSAGE)
@@ -185,6 +185,9 @@ class ResizeTest(StressCase):
         screen = pane.wait_for(lambda s: s.width == 80 and s.text(24) == "Press a key...", "the whole title again")
         for row in (1, 2, 3, 4, 5, 6, 24, 25):
             self.assertEqual(screen.text(row), before.text(row), f"row {row}")
+        # Blank cells too: the capture keeps the trailing ones.
+        whole = Screen(pane._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout, 80, 25)
+        self.assertEqual({cell.bg for row in whole.rows for cell in row}, {0}, "every cell on black")
         self.assertFalse(os.path.exists(pane.status_path))
         pane.keys("k")
         screen = pane.wait_for(lambda s: s.text(17) == "Press a key", "the first report")
