@@ -2,10 +2,10 @@
 """Measures quenchip on a terminal while its title screen waits for a key.
 
 Runs the program on a pseudo-terminal of 80 x 25 and prints, from one run:
-  - the time from start to the first title frame;
-  - the processor time it uses while the title waits for SECONDS (target: under 2 %
+  - the time from start to the first title frame (target: under 20 ms);
+  - the processor time it uses while the title waits for SECONDS (target: under 1 %
     of one core) and the bytes it writes to the terminal meanwhile;
-  - its peak memory (resident set high-water mark).
+  - its peak memory, the resident set's high-water mark (target: under 4 MB).
 
 usage: bench/terminal_bench.py [--program PATH] [--rom FILE] [--seconds N] [--term TYPE]
 The program defaults to build/release/bin/quenchip (cmake --preset release && cmake
@@ -26,6 +26,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIRST_FRAME_MARK = b"key..."
+FIRST_FRAME_TARGET_MS = 20
+TITLE_CPU_TARGET_PERCENT = 1
+PEAK_TARGET_KIB = 4 * 1024
 
 
 def cpu_seconds(pid):
@@ -121,13 +124,24 @@ def main():
         process.wait(5)
         os.close(master)
 
+    first_ms = (first_frame - started) * 1000
+    cpu_percent = cpu_used / window * 100
     print(f"program:                       {args.program} --rom {args.rom} (TERM={args.term}, 80 x 25)")
-    print(f"start to first title frame:    {(first_frame - started) * 1000:.1f} ms (target: under 50 ms)")
-    print(f"processor time, title waiting: {cpu_used * 1000:.1f} ms in {window:.1f} s = "
-          f"{cpu_used / window * 100:.2f} % of one core (target: under 2 %)")
+    print(f"start to first title frame:    {first_ms:.1f} ms")
+    print(f"processor time, title waiting: {cpu_used * 1000:.1f} ms in {window:.1f} s = {cpu_percent:.2f} % of one core")
     print(f"bytes written to the terminal: {written} in {window:.1f} s ({written / window:.0f} per second)")
     print(f"peak memory:                   {peak} KiB resident")
     print(f"ended by SIGTERM:              {'yes' if process.returncode == -signal.SIGTERM else process.returncode}")
+
+    def verdict(met):
+        return "met" if met else "MISSED"
+
+    print(f"target: first title frame under {FIRST_FRAME_TARGET_MS} ms: {verdict(first_ms < FIRST_FRAME_TARGET_MS)} "
+          f"({first_ms:.1f} ms)")
+    print(f"target: title waiting under {TITLE_CPU_TARGET_PERCENT} % of one core: "
+          f"{verdict(cpu_percent < TITLE_CPU_TARGET_PERCENT)} ({cpu_percent:.2f} %)")
+    print(f"target: peak memory under {PEAK_TARGET_KIB // 1024} MB: {verdict(0 < peak < PEAK_TARGET_KIB)} "
+          f"({peak / 1024:.1f} MB)")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Every benchmark in one run, then their figures side by side with the targets:
+#   the walk over SeaBIOS's last 64 KB in the process (Google Benchmark), and as a whole
+#   process (quenlix_walk) against GNU `strings -n 5 -t x`   (bench/walk_bench.sh);
+#   the title screen on a terminal: time to the first frame, processor time while it
+#   waits, peak memory                                        (bench/terminal_bench.py);
+#   bytes written to the terminal for the whole walk in tmux against the bytes of the
+#   cells that change between the screens a user sees         (bench/terminal_bytes.py);
+#   the size of each .COM, when the DOS programs are built (cmake --preset dos).
+# Usage: bash bench/run.sh [BIOS_FILE]   (default /usr/share/seabios/bios.bin)
+# Targets missed are printed as MISSED; the script still ends with status 0 then.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bios=${1:-/usr/share/seabios/bios.bin}
+[ -r "$bios" ] || {
+    echo "bench/run.sh: $bios: not readable (Debian's package seabios installs /usr/share/seabios/bios.bin)" >&2
+    exit 1
+}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+section() { printf '\n######## %s\n\n' "$*"; }
+
+section "build (preset bench: optimised)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)" | tail -1
+
+section "the walk: in the process, and as a whole process against strings"
+bash bench/walk_bench.sh "$bios" | tee -a "$log"
+
+section "the title screen on a terminal"
+python3 bench/terminal_bench.py --program build/bench/bin/quenchip --rom "$bios" | tee -a "$log"
+
+section "bytes written to the terminal for the whole walk, in tmux"
+python3 bench/terminal_bytes.py --program build/bench/bin/quenchip --rom "$bios" | tee -a "$log"
+
+section "size of each .COM"
+if [ -d build/dos ]; then
+    for com in build/dos/QUENCHIP.COM build/dos/QUENLOW.COM; do
+        if [ -f "$com" ]; then
+            size=$(stat -c %s "$com")
+            verdict=met
+            [ "$size" -lt 16384 ] || verdict=MISSED
+            echo "target: $(basename "$com") under 16 KB: $verdict ($size bytes)"
+        else
+            echo "target: $(basename "$com") under 16 KB: not measured ($com is not built)"
+        fi
+    done | tee -a "$log"
+else
+    echo "build/dos does not exist: build the DOS programs (cmake --preset dos && cmake --build --preset dos) to measure them" |
+        tee -a "$log"
+fi
+
+section "summary"
+# Figures, as the benchmarks above printed them.
+awk '
+    $1 == "walk/seabios_last_64k" { printf "%-44s %s %s a walk of 64 KB, %s\n", "walk in the process (SeaBIOS last 64 KB):", $2, $3, $7 }
+    $1 == "quenlix_walk" { printf "%-44s median %s %s, peak %s %s\n", "whole process, quenlix_walk:", $2, $3, $6, $7 }
+    $1 == "strings" { printf "%-44s median %s %s, peak %s %s\n", "whole process, strings -n 5 -t x:", $6, $7, $10, $11 }
+    /^bytes written to the terminal:  / { printf "%-44s %s\n", "bytes to the terminal, whole walk in tmux:", $NF }
+    /^bytes of the cells that change:/ { printf "%-44s %s\n", "bytes of the cells that change:", $NF }
+    /^start to first title frame:/ { printf "%-44s %s %s\n", "start to the first title frame:", $(NF-1), $NF }
+    /^processor time, title waiting:/ { sub(/.*= /, ""); printf "%-44s %s\n", "processor time, title waiting:", $0 }
+    /^peak memory: / { printf "%-44s %s %s %s\n", "peak memory, title waiting:", $3, $4, $5 }
+' "$log"
+echo
+grep '^target: ' "$log" | sed 's/^target: /target  /'
+if grep -q '^target: .*MISSED' "$log"; then
+    echo
+    echo "$(grep -c '^target: .*MISSED' "$log") target(s) MISSED"
+fi

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Bytes quenchip writes to the terminal for a whole walk in tmux, against the least it
+must write: the bytes of the cells that change between the screens a user sees.
+
+The program runs in an 80 x 25 tmux pane (the end-to-end tests' harness) with a key
+typed ahead for the title and for every report, so each screen is shown once and no
+time is spent waiting; tmux's pipe-pane counts every byte the pane receives from it,
+from its first to its last. The baseline comes from changed_cells, which runs the same
+portable code on the same memory with the same keys and counts one byte for each cell
+whose character, or the colour of a character that is not a space, differs between the
+screens a user sees: the title's first pass, each report when its key wait begins, and
+the completion screen. It also gives a floor for any ANSI terminal output: those bytes
+with the shortest cursor placing before each run of changed cells in a row and the
+shortest colour setting wherever the colour changes.
+
+usage: bench/terminal_bytes.py [--program PATH] [--changed-cells PATH] [--rom FILE]
+The programs default to the bench preset's build (cmake --preset bench && cmake --build
+--preset bench), the ROM to SeaBIOS's /usr/share/seabios/bios.bin.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from harness import Pane  # noqa: E402
+
+TARGET_RATIO = 1.2
+# Holds the program back, with its keys unechoed, until the byte count has begun.
+HOLD = 'stty -echo; printf ready; read go; exec "$@"'
+
+
+def wait_until(condition, what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            sys.exit(f"terminal_bytes: timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--program", default=os.path.join(ROOT, "build", "bench", "bin", "quenchip"))
+    parser.add_argument("--changed-cells", default=os.path.join(ROOT, "build", "bench", "bench", "changed_cells"))
+    parser.add_argument("--rom", default="/usr/share/seabios/bios.bin")
+    args = parser.parse_args()
+    for path in (args.program, args.changed_cells):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"terminal_bytes: {path} is not built: cmake --preset bench && cmake --build --preset bench")
+
+    counted = subprocess.run([args.changed_cells, args.rom], capture_output=True, text=True, check=True).stdout
+    reports, screens, cells, floor = map(int, re.match(r"(\d+) reports, (\d+) screens, (\d+) changed cells, (\d+) with escapes",
+                                                       counted).groups())
+
+    with Pane(["/bin/sh", "-c", HOLD, "sh", args.program, "--rom", args.rom]) as pane:
+        received = os.path.join(pane.dir, "received")
+        pane.wait_for(lambda s: s.text(1) == "ready", "the pane to be ready")
+        pane._tmux("pipe-pane", "-O", "-t", "e2e", f"cat > '{received}'; touch '{received}.done'")
+        pane.keys("Enter")
+        pane._tmux("send-keys", "-t", "e2e", "-N", str(reports + 1), "x")
+        ended = pane.ended(60)
+        pane._tmux("pipe-pane", "-t", "e2e")  # closes the pipe: cat ends
+        wait_until(lambda: os.path.exists(received + ".done"), "the byte count to end")
+        written = os.path.getsize(received)
+        if ended[0] != "exit 0":  # the modes differ: the hold turned echo off
+            sys.exit(f"terminal_bytes: the run ended with {ended}")
+
+    ratio = written / cells
+    print(f"program:                        {args.program} --rom {args.rom} (tmux, TERM=tmux-256color, 80 x 25)")
+    print(f"whole walk, keys typed ahead:   {reports} reports, {screens} screens seen")
+    print(f"bytes written to the terminal:  {written}")
+    print(f"bytes of the cells that change: {cells}")
+    print(f"  with the escapes they need:   {floor} ({floor / cells:.2f} x; a cursor placing per run of changed cells in a row, "
+          f"a colour wherever it changes)")
+    verdict = "met" if ratio <= TARGET_RATIO else "MISSED"
+    print(f"target: terminal bytes at most {TARGET_RATIO} x the changed cells' bytes: {verdict} ({ratio:.2f} x; "
+          f"{written / floor:.2f} x the floor with escapes)")
+
+
+if __name__ == "__main__":
+    main()
