@@ -108,6 +108,35 @@ class StressCase(unittest.TestCase):
         """Sends the keys count times over, in one go."""
         pane._tmux("send-keys", "-t", "e2e", "-N", str(count), *keys)
 
+    def hold_in_the_walk(self, pane, pid):
+        """Starts the walk with a key queued for every report and holds it in the middle
+        of drawing; returns the release. The walk never waits with its keys queued, but
+        it is too quick to catch by timing: a terminal that takes no more output (its
+        tmux server stopped) holds it. A failure releases it too, so the clean-up can
+        reach the server."""
+        pane.keys("k")
+        self.send_repeated(pane, REPORTS, "x")
+        deadline = time.monotonic() + 10
+        while True:  # no pause between looks: the whole walk takes under a second
+            row = pane.capture().text(5)
+            if row.startswith("***F000:") and row != location(1):
+                break
+            self.assertLess(time.monotonic(), deadline, "the walk did not start")
+        server, socket = int(pane.state("pid")), pane.state("socket_path")
+        os.kill(server, signal.SIGSTOP)
+        released = []
+
+        def release(how=signal.SIGCONT):
+            if not released:
+                released.append(True)
+                os.kill(server, how)
+                if how == signal.SIGKILL:  # a killed server leaves its socket behind
+                    os.unlink(socket)
+
+        self.addCleanup(release)
+        wait_until(lambda: blocked_drawing(pid), "the walk to fill the stopped terminal's buffer")
+        return release
+
     def assert_terminal_as_found(self, pane):
         self.assertEqual(pane.state("alternate_on"), "0", "normal screen")
         self.assertEqual(pane.state("cursor_flag"), "1", "cursor shown")
@@ -232,24 +261,33 @@ class ClosedTerminalTest(StressCase):
         # the check then waits for ever. That is the checker's, not the program's.
         asan = ":".join(o for o in [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"] if o)
         no_leak_check = [shutil.which("env"), f"ASAN_OPTIONS={asan}"]
+        rom = self.images.rom(messages_only())
         cases = [
-            ("server killed at the title", ["kill-server"], False, False),
-            ("pane killed in a report", ["kill-pane", "-t", "e2e"], True, False),
-            ("server killed at the title, SIGHUP ignored", ["kill-server"], False, True),
-            ("pane killed in a report, SIGHUP ignored", ["kill-pane", "-t", "e2e"], True, True),
+            ("server killed at the title", "title", "kill-server", False),
+            ("pane killed in a report", "report", "kill-pane", False),
+            ("tmux killed in the walk, the program drawing", "walk", "SIGKILL", False),
+            ("server killed at the title, SIGHUP ignored", "title", "kill-server", True),
+            ("pane killed in a report, SIGHUP ignored", "report", "kill-pane", True),
+            ("tmux killed in the walk, SIGHUP ignored", "walk", "SIGKILL", True),
         ]
-        for name, command, at_report, ignored in cases:
+        for name, phase, how, ignored in cases:
             with self.subTest(name):
-                argv = [program("quenchip"), "--rom", self.images.rom({0x500: b"A message to wait on"})]
-                pane = self.pane(no_leak_check + (ignore_hangups if ignored else []) + argv)
+                pane = self.pane(no_leak_check + (ignore_hangups if ignored else []) + [program("quenchip"), "--rom", rom])
                 pane.wait_for_text(24, "Press a key...")
-                if at_report:
-                    pane.keys("k")
-                    pane.wait_for_text(17, "Press a key")
                 pid = pane.program_pid()
                 self.addCleanup(end_if_left, pid)
+                if phase == "report":
+                    pane.keys("k")
+                    self.wait_for_report(pane, 1)
+                elif phase == "walk":
+                    release = self.hold_in_the_walk(pane, pid)
                 cpu_before = cpu_after = cpu_seconds(pid)
-                pane._tmux(*command)
+                if how == "SIGKILL":
+                    release(signal.SIGKILL)
+                elif how == "kill-pane":
+                    pane._tmux(how, "-t", "e2e")
+                else:
+                    pane._tmux(how)
                 deadline = time.monotonic() + 5
                 while process_status(pid) is not None:
                     try:
@@ -269,21 +307,6 @@ class ClosedTerminalTest(StressCase):
 class EndingSignalsTest(StressCase):
     """Ending signals in each phase (test_signals holds Ctrl-C at the title and the
     signals in a report by kill): the terminal restored, the program ended by the signal."""
-
-    def stop_terminal(self, pane):
-        """Stops the tmux server, so the terminal takes no more output; returns its
-        restart, which a failure also calls, so that the clean-up can reach it."""
-        server = int(pane.state("pid"))
-        os.kill(server, signal.SIGSTOP)
-        restarted = []
-
-        def restart():
-            if not restarted:
-                restarted.append(True)
-                os.kill(server, signal.SIGCONT)
-
-        self.addCleanup(restart)
-        return restart
 
     def test_ending_signals_at_the_title_in_the_walk_and_in_a_report(self):
         cases = [
@@ -305,21 +328,9 @@ class EndingSignalsTest(StressCase):
                     self.wait_for_report(pane, 1)
                     pane.keys("C-c")
                 else:
-                    # The walk never waits with keys queued for every report, but it is too
-                    # quick to catch by timing; a terminal that takes no more output holds
-                    # it in the middle of drawing, where the signal then reaches it.
-                    pane.keys("k")
-                    self.send_repeated(pane, REPORTS, "x")
-                    deadline = time.monotonic() + 10
-                    while True:  # no pause between looks: the whole walk takes under a second
-                        row = pane.capture().text(5)
-                        if row.startswith("***F000:") and row != location(1):
-                            break
-                        self.assertLess(time.monotonic(), deadline, "the walk did not start")
-                    restart = self.stop_terminal(pane)
-                    wait_until(lambda: blocked_drawing(pid), "the walk to fill the stopped terminal's buffer")
+                    release = self.hold_in_the_walk(pane, pid)
                     os.kill(pid, number)
-                    restart()
+                    release()
                 self.assertEqual(pane.ended(), (f"signal {int(number)}", "modes restored"))
                 self.assert_terminal_as_found(pane)
                 self.assertEqual(pane.stderr(), "")
