@@ -27,9 +27,8 @@ public:
     }
     bool pollKey(Key& key) override {
         ++polls;
-        if (shown && recordPolls) pollScreens.push_back(*shown);
+        if (shown) pollScreens.push_back(*shown);
         if (polls == pollKeyAt) queueKey(pollKeyChar);
-        if (onPoll) onPoll(*this);
         if (keys.empty()) return false;
         key = keys.front();
         keys.pop_front();
@@ -68,8 +67,6 @@ public:
     ClockTime clock{};
     std::deque<std::uint32_t> clockScript;  // hundredths read in turn; the last one stays
     bool answerEveryWait = false;            // a wait with no key queued gets 'k'
-    bool recordPolls = true;
-    void (*onPoll)(TestDevice&) = nullptr;
     void (*onClock)(TestDevice&) = nullptr;  // at every clock read, after it is counted
 
     Screen* shown = nullptr;
