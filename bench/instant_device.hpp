@@ -22,6 +22,7 @@ public:
         return Key{{' ', 0}, 1};
     }
     ClockTime clockTime() override { return ClockTime{}; }
+    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "%s\n", report);
         std::exit(1);

@@ -158,4 +158,6 @@ ClockTime Console::clockSeconds() { return device_.clockTime(); }
 
 UnitFraction Console::randomUnit() { return random_.next(); }
 
+void Console::endProgram() { device_.finish(row_, column_); }
+
 }  // namespace quenlix

@@ -72,6 +72,9 @@ public:
     char waitKey();
     ClockTime clockSeconds();
     UnitFraction randomUnit();
+    // The program's end: the device shows the last frame and gives the display back,
+    // with the cursor where the Console left it.
+    void endProgram();
 
     const Screen& screen() const { return screen_; }
     int cursorRow() const { return row_; }

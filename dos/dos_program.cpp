@@ -12,7 +12,7 @@ int runDosProgram(const char* name, const ScanProfile& profile) {
     Console console(device);
     FarMemory memory;
     const int status = runSearchProgram(console, memory, profile);
-    device.finish(console.cursorRow(), console.cursorColumn());
+    console.endProgram();
     return status;
 }
 

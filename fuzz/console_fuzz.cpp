@@ -78,6 +78,7 @@ public:
     bool pollKey(Key&) override { return false; }
     Key waitKey() override { violation("a key wait while writing"); }
     ClockTime clockTime() override { return ClockTime{}; }
+    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "console fuzz: the Console refused a request in range: %s\n", report);
         std::abort();

@@ -198,6 +198,7 @@ public:
         return Key{{0, 0x3B}, 2};
     }
     ClockTime clockTime() override { return ClockTime{4321}; }
+    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "walk fuzz: the Console refused a request: %s\n", report);
         std::abort();

@@ -61,7 +61,7 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
     TerminalDevice device(program.name);
     Console console(device);
     const int status = runSearchProgram(console, *memory.memory, program.profile);
-    device.finish(console.cursorRow(), console.cursorColumn());
+    console.endProgram();
     return status;
 }
 

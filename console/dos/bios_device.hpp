@@ -22,10 +22,9 @@ public:
     // Text mode, the report on the console, exit status 1.
     [[noreturn]] void fail(const char* report) override;
 
-    // At the program's end: gives back the mode found at start if another is in force
-    // (which clears the screen); otherwise leaves the screen as it is, with the cursor
-    // shown at row, column.
-    void finish(int row, int column);
+    // Gives back the mode found at start if another is in force (which clears the
+    // screen); otherwise leaves the screen as it is, with the cursor shown at row, column.
+    void finish(int row, int column) override;
 
 private:
     void setBiosMode(std::uint8_t biosMode);

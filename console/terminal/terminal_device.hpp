@@ -32,8 +32,8 @@ public:
     [[noreturn]] void fail(const char* report) override;
 
     // Shows the last frame and gives the terminal back: the cursor shown at row, column
-    // (from 1) of the normal screen, modes as found. Call once, at the end of a run.
-    void finish(int row, int column);
+    // (from 1) of the normal screen, modes as found. Called once, at the end of a run.
+    void finish(int row, int column) override;
 
 private:
     enum class Display { none, full, normal };

@@ -52,6 +52,7 @@ public:
         return Key{{'k', 0}, 1};
     }
     ClockTime clockTime() override { return ClockTime{0}; }
+    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "dos_screen_model: %s\n", report);
         std::exit(1);

@@ -58,6 +58,7 @@ public:
         }
         return clock;
     }
+    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "%s\n", report);
         std::exit(3);
