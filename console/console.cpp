@@ -158,6 +158,9 @@ ClockTime Console::clockSeconds() { return device_.clockTime(); }
 
 UnitFraction Console::randomUnit() { return random_.next(); }
 
-void Console::endProgram() { device_.finish(row_, column_); }
+void Console::endProgram() {
+    // A cursor waiting past the end of a full row is shown on its last cell.
+    device_.finish(row_, column_ > screenColumns ? screenColumns : column_);
+}
 
 }  // namespace quenlix

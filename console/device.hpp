@@ -42,7 +42,7 @@ public:
 
     // The program has ended: show the last frame and give the display back, the mode
     // found at start restored if another is in force, else the screen left as it is
-    // with the cursor shown at row, column (from 1; column 81 stands for 80).
+    // with the cursor shown at row, column (row 1 to 25, column 1 to 80).
     virtual void finish(int row, int column) = 0;
 
     // Ends the program at once with a one-line error report and a non-zero exit status.

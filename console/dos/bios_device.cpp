@@ -145,7 +145,7 @@ void BiosDevice::finish(int row, int column) {
         setBiosMode(startMode_);
         return;
     }
-    moveBiosCursor(row - 1, (column > screenColumns ? screenColumns : column) - 1);
+    moveBiosCursor(row - 1, column - 1);
     showCursor();
 }
 

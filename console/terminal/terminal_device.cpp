@@ -313,13 +313,8 @@ void TerminalDevice::fail(const char* report) {
 void TerminalDevice::finish(int row, int column) {
     serviceSignals();
     if (pending_) flush();
-    if (display_ == Display::normal) {
-        terminfo_.moveTo(row - 1, (column <= screenColumns ? column : screenColumns) - 1);
-        terminfo_.resetAttributes();
-        terminfo_.showCursor(true);
-        terminfo_.flush();
-        display_ = Display::none;
-    }
+    // Giving the terminal back resets the colours and shows the cursor where it is put here.
+    if (display_ == Display::normal) terminfo_.moveTo(row - 1, column - 1);
     restoreTerminal();
     display_ = Display::none;
     curses_.end();
