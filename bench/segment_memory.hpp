@@ -2,7 +2,7 @@
 // A 64 KB segment held in the process, filled from a file or by a generator.
 #include <cstdint>
 
-#include "memory/memory_reader.hpp"
+#include "search/memory_reader.hpp"
 
 namespace quenlix::bench {
 

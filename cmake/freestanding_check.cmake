@@ -1,6 +1,8 @@
 # Builds the portable sources as freestanding objects and fails the build when they
 # reference the heap, exceptions or run-time type information.
-add_library(quenlix_freestanding OBJECT ${QUENLIX_PORTABLE_SOURCES})
+include(${CMAKE_CURRENT_LIST_DIR}/portable_sources.cmake)
+quenlix_portable_sources(quenlix_freestanding_sources)
+add_library(quenlix_freestanding OBJECT ${quenlix_freestanding_sources})
 target_include_directories(quenlix_freestanding PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_features(quenlix_freestanding PRIVATE cxx_std_20)
 target_compile_options(quenlix_freestanding PRIVATE -ffreestanding -fno-exceptions -fno-rtti -O2)

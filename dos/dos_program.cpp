@@ -2,13 +2,23 @@
 
 #include "console/console.hpp"
 #include "console/dos/bios_device.hpp"
-#include "memory/dos/far_memory.hpp"
+#include "dos/dos_services.hpp"
+#include "dos/far_memory.hpp"
 #include "search/search_program.hpp"
 
 namespace quenlix {
 
+namespace {
+
+void abortProgram(Text line) {
+    dos::writeError(line);
+    dos::exitProgram(1);
+}
+
+}  // namespace
+
 int runDosProgram(const char* name, const ScanProfile& profile) {
-    BiosDevice device(name);
+    BiosDevice device(name, abortProgram);
     Console console(device);
     FarMemory memory;
     const int status = runSearchProgram(console, memory, profile);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/text.hpp"
-#include "memory/memory_reader.hpp"
+#include "search/memory_reader.hpp"
 
 namespace quenlix {
 

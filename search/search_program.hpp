@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "memory/memory_reader.hpp"
+#include "search/memory_reader.hpp"
 #include "search/extract_message.hpp"
 #include "search/scan_profile.hpp"
 

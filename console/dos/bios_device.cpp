@@ -2,8 +2,7 @@
 
 #include "console/dos/bios_clock.hpp"
 #include "console/dos/bios_keys.hpp"
-#include "dos/dos_services.hpp"
-#include "dos/interrupt.hpp"
+#include "console/dos/interrupt.hpp"
 
 namespace quenlix {
 
@@ -39,7 +38,7 @@ int append(char* out, int n, int capacity, const char* text) {
 
 }  // namespace
 
-BiosDevice::BiosDevice(const char* name) : name_(name), startMode_(currentBiosMode()), biosMode_(startMode_) {
+BiosDevice::BiosDevice(const char* name, Abort abort) : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
     for (auto& row : shown_)
         for (auto& cell : row) cell = blankCell;
 }
@@ -136,8 +135,8 @@ void BiosDevice::fail(const char* report) {
     n = append(line, n, 150, ": ");
     n = append(line, n, 150, report);
     n = append(line, n, 160, "\r\n");
-    dos::writeError(Text(line, static_cast<std::uint16_t>(n)));
-    dos::exitProgram(1);
+    abort_(Text(line, static_cast<std::uint16_t>(n)));
+    __builtin_unreachable();
 }
 
 void BiosDevice::finish(int row, int column) {

@@ -5,13 +5,19 @@
 
 #include "console/device.hpp"
 #include "console/screen.hpp"
+#include "console/text.hpp"
 
 namespace quenlix {
 
 class BiosDevice final : public Device {
 public:
-    // Notes the video mode in force, to give it back at the end. name starts error reports.
-    explicit BiosDevice(const char* name);
+    // Writes a one-line report where the user sees it and ends the program with exit
+    // status 1; never returns. The operating system's part, so the program supplies it.
+    using Abort = void (*)(Text line);
+
+    // Notes the video mode in force, to give it back at the end. name starts error
+    // reports, which abort writes.
+    BiosDevice(const char* name, Abort abort);
 
     void setMode(int mode) override;
     // Writes the cells that differ from what the display shows, each in its colour.
@@ -34,6 +40,7 @@ private:
     void writeCells(int row, int column, Cell cell, int count);
 
     const char* name_;
+    Abort abort_;
     std::uint8_t startMode_;
     std::uint8_t biosMode_;
     bool modeChanged_ = false;

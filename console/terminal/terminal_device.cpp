@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "console/terminal/terminal_check.hpp"
+#include "console/terminal/terminal_size.hpp"
 #include "console/terminal/terminal_signals.hpp"
 
 namespace quenlix {

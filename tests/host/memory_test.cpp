@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "memory/host/image_memory.hpp"
-#include "memory/host/physical_memory.hpp"
+#include "host/memory/image_memory.hpp"
+#include "host/memory/physical_memory.hpp"
 
 namespace quenlix {
 namespace {

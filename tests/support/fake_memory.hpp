@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/memory_reader.hpp"
+#include "search/memory_reader.hpp"
 
 namespace quenlix::testing {
 

@@ -1,8 +1,8 @@
 // DUMPMEM segment file: writes the 64 KB of a segment (hexadecimal), read as the programs
 // read it. DUMPMEM FONT8 file, DUMPMEM FONT14 file: writes the BIOS's 8 x 8 font of
 // characters 0 to 127 (graphics modes) or its 8 x 14 font of all 256 (EGA text mode).
-#include "dos/interrupt.hpp"
-#include "memory/dos/far_memory.hpp"
+#include "console/dos/interrupt.hpp"
+#include "dos/far_memory.hpp"
 #include "tests/dos/com/arguments.hpp"
 
 using namespace quenlix::dos;

@@ -3,7 +3,7 @@
 // key without a character whose scan code is the hexadecimal XX. /N puts the list count
 // times. The BIOS buffer holds 15 keys: for more, PUTKEYS gives the BIOS a larger buffer of
 // its own and stays resident. Exit status 1 when the keys do not fit.
-#include "dos/interrupt.hpp"
+#include "console/dos/interrupt.hpp"
 #include "tests/dos/com/arguments.hpp"
 
 using namespace quenlix::dos;

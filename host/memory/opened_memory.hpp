@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "host/report.hpp"
-#include "memory/host/window_memory.hpp"
+#include "host/memory/window_memory.hpp"
 
 namespace quenlix {
 

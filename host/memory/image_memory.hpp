@@ -3,7 +3,7 @@
 // whose last byte lies at physical FFFFF.
 #include <string>
 
-#include "memory/host/opened_memory.hpp"
+#include "host/memory/opened_memory.hpp"
 
 namespace quenlix {
 

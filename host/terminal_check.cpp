@@ -1,13 +1,15 @@
-#include "console/terminal/terminal_check.hpp"
+#include "host/terminal_check.hpp"
 
 #include <cstdlib>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
+
+#include "console/screen.hpp"
+#include "console/terminal/terminal_size.hpp"
 
 namespace quenlix {
 
@@ -24,13 +26,6 @@ std::string terminalTypeName() {
 }
 
 }  // namespace
-
-TerminalSize currentTerminalSize() {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
-        return {size.ws_col, size.ws_row};
-    return {};
-}
 
 Report checkTerminal() {
     if (!isatty(STDIN_FILENO)) return {"cannot use standard input", "it is not a terminal; run the program in one"};
@@ -49,11 +44,11 @@ Report checkTerminal() {
 
     TerminalSize size = currentTerminalSize();
     if (size.columnCount == 0) size = {tigetnum("cols"), tigetnum("lines")};
-    if (size.columnCount < neededColumns || size.rowCount < neededRows)
+    if (size.columnCount < screenColumns || size.rowCount < screenRows)
         return {"terminal too small",
                 "it has " + std::to_string(size.columnCount > 0 ? size.columnCount : 0) + " columns and " +
                     std::to_string(size.rowCount > 0 ? size.rowCount : 0) + " rows; it needs at least " +
-                    std::to_string(neededColumns) + " columns and " + std::to_string(neededRows) + " rows"};
+                    std::to_string(screenColumns) + " columns and " + std::to_string(screenRows) + " rows"};
     return {};
 }
 

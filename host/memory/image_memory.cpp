@@ -1,4 +1,4 @@
-#include "memory/host/image_memory.hpp"
+#include "host/memory/image_memory.hpp"
 
 #include <cerrno>
 #include <cstring>

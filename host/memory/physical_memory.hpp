@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory/host/opened_memory.hpp"
+#include "host/memory/opened_memory.hpp"
 
 namespace quenlix {
 

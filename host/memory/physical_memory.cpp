@@ -1,4 +1,4 @@
-#include "memory/host/physical_memory.hpp"
+#include "host/memory/physical_memory.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The searched memory on DOS: each byte read where it lies, segment:offset, through FS.
 #include <cstdint>
 
-#include "memory/memory_reader.hpp"
+#include "search/memory_reader.hpp"
 
 namespace quenlix {
 

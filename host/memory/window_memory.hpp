@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "memory/memory_reader.hpp"
+#include "search/memory_reader.hpp"
 
 namespace quenlix {
 

@@ -1,4 +1,4 @@
-#include "memory/host/window_memory.hpp"
+#include "host/memory/window_memory.hpp"
 
 #include <cstdio>
 #include <sys/mman.h>
