@@ -24,7 +24,7 @@ public:
         shownBlank();
         colour_ = -1;  // a mode change resets the terminal's attributes
     }
-    void present(Screen& screen) override { screen_ = &screen; }
+    void present(const Screen& screen, std::uint32_t) override { screen_ = &screen; }
     bool pollKey(Key& key) override {
         see();
         return InstantDevice::pollKey(key);
@@ -79,7 +79,7 @@ private:
             for (auto& cell : row) cell = blankCell;
     }
 
-    Screen* screen_ = nullptr;
+    const Screen* screen_ = nullptr;
     Cell shown_[screenRows][screenColumns]{};
     int colour_ = -1;  // the colour last set, -1 for none yet
 };

@@ -67,10 +67,14 @@ void Console::refuse(const char* request, int a, int b) {
     __builtin_unreachable();
 }
 
+void Console::present() {
+    device_.present(screen_, changedRows_);
+    changedRows_ = 0;
+}
+
 void Console::blankAll() {
-    for (auto& row : screen_.cells)
-        for (auto& cell : row) cell = blankCell;
-    screen_.dirtyRows = allRows;
+    fillGrid(screen_.cells);
+    changedRows_ = allRows;
     row_ = 1;
     column_ = 1;
 }
@@ -81,12 +85,12 @@ void Console::setScreenMode(int mode) {
     screen_.mode = mode;
     blankAll();
     foreground_ = mode == 8 ? 15 : 7;
-    device_.present(screen_);
+    present();
 }
 
 void Console::clearScreen() {
     blankAll();
-    device_.present(screen_);
+    present();
 }
 
 void Console::moveCursor(int row, int column) {
@@ -109,15 +113,15 @@ void Console::lineEnd() {
     }
     for (int r = 0; r < screenRows - 2; ++r)
         for (int c = 0; c < screenColumns; ++c) screen_.cells[r][c] = screen_.cells[r + 1][c];
-    for (auto& cell : screen_.cells[screenRows - 2]) cell = blankCell;
-    screen_.dirtyRows |= (1u << (screenRows - 1)) - 1u;
+    fillRow(screen_.cells[screenRows - 2]);
+    changedRows_ |= firstRows(screenRows - 1);
     row_ = screenRows - 1;
 }
 
 void Console::put(char ch) {
     if (column_ > screenColumns) lineEnd();
     screen_.cells[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(foreground_)};
-    screen_.dirtyRows |= 1u << (row_ - 1);
+    changedRows_ |= rowBit(row_);
     ++column_;
 }
 
@@ -128,13 +132,13 @@ void Console::write(Text text) {
 
 void Console::printText(Text text) {
     write(text);
-    device_.present(screen_);
+    present();
 }
 
 void Console::printLine(Text text) {
     write(text);
     lineEnd();
-    device_.present(screen_);
+    present();
 }
 
 void Console::printNumber(std::int16_t number) {

@@ -83,6 +83,8 @@ public:
     int foreground() const { return foreground_; }
 
 private:
+    // Hands the device the model and the rows changed since the last present.
+    void present();
     void write(Text text);
     void lineEnd();
     void put(char ch);
@@ -92,6 +94,7 @@ private:
 
     Device& device_;
     Screen screen_;
+    std::uint32_t changedRows_ = 0;
     RandomSource random_;
     int row_ = 1;
     int column_ = 1;

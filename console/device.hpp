@@ -12,7 +12,13 @@ namespace quenlix {
 struct Key {
     char codes[2] = {0, 0};
     std::uint8_t length = 0;
+    constexpr bool operator==(const Key&) const = default;
 };
+
+// A keystroke with one character.
+constexpr Key characterKey(char ch) { return Key{{ch, 0}, 1}; }
+// A keystroke without a character: a zero character, then the PC scan code.
+constexpr Key extendedKey(std::uint8_t scanCode) { return Key{{0, static_cast<char>(scanCode)}, 2}; }
 
 // Time of day as hundredths of a second since midnight (0 to 8639999).
 struct ClockTime {
@@ -26,10 +32,11 @@ public:
     // the mode calls fail().
     virtual void setMode(int mode) = 0;
 
-    // The screen model changed. The device shows it now or within a frame, and always
-    // before it waits for a key. The Console passes the same Screen every time; the
-    // device may keep it, and takes screen.takeDirtyRows() for what it has shown.
-    virtual void present(Screen& screen) = 0;
+    // The screen model changed in changedRows (a set of rowBit()s) since the last present.
+    // The device shows it now or within a frame, and always before it waits for a key.
+    // The Console passes the same Screen every time, so the device may keep a reference
+    // to it until the next call.
+    virtual void present(const Screen& screen, std::uint32_t changedRows) = 0;
 
     // Takes one waiting keystroke whole and returns true, or returns false when none
     // waits. May wait up to the next frame before it returns false.

@@ -16,23 +16,28 @@ struct Cell {
 
 inline constexpr Cell blankCell{' ', 0};
 
+// Sets of rows as bits: bit r-1 stands for row r (from 1).
+constexpr std::uint32_t rowBit(int row) { return 1u << (row - 1); }
+// Rows 1 to count.
+constexpr std::uint32_t firstRows(int count) { return (1u << count) - 1u; }
+inline constexpr std::uint32_t allRows = firstRows(screenRows);
+
 struct Screen {
     int mode = -1;  // 8 (graphics), 0 (text), -1 before the first setScreenMode
     Cell cells[screenRows][screenColumns]{};
-    // Bit r-1 is set when row r changed since a device last took the set.
-    std::uint32_t dirtyRows = 0;
 
     // Rows and columns count from 1; callers stay in range.
     constexpr const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
-
-    // Returns the rows changed since the last call and forgets them.
-    constexpr std::uint32_t takeDirtyRows() {
-        std::uint32_t rows = dirtyRows;
-        dirtyRows = 0;
-        return rows;
-    }
 };
 
-inline constexpr std::uint32_t allRows = (1u << screenRows) - 1u;
+// Sets every cell of a row (an array of screenColumns cells) to cell.
+constexpr void fillRow(Cell (&row)[screenColumns], Cell cell = blankCell) {
+    for (Cell& c : row) c = cell;
+}
+
+// Sets every cell of a whole grid to cell.
+constexpr void fillGrid(Cell (&grid)[screenRows][screenColumns], Cell cell = blankCell) {
+    for (auto& row : grid) fillRow(row, cell);
+}
 
 }  // namespace quenlix

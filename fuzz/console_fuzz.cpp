@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "support/null_device.hpp"
 
 namespace {
 
@@ -65,20 +66,16 @@ struct Model {
 };
 
 // Checks that the screen changes only with a present, and only in rows marked changed.
-class CheckingDevice : public Device {
+class CheckingDevice final : public support::NullDevice {
 public:
-    void setMode(int) override {}
-    void present(Screen& screen) override {
-        const std::uint32_t dirty = screen.takeDirtyRows();
+    void present(const Screen& screen, std::uint32_t changedRows) override {
         for (int r = 1; r <= screenRows; ++r)
-            if (!sameRow(screen.cells, presented, r) && (dirty & (1u << (r - 1))) == 0)
+            if (!sameRow(screen.cells, presented, r) && (changedRows & rowBit(r)) == 0)
                 violation("a row changed without being marked for the device");
         std::memcpy(presented, screen.cells, sizeof presented);
     }
     bool pollKey(Key&) override { return false; }
     Key waitKey() override { violation("a key wait while writing"); }
-    ClockTime clockTime() override { return ClockTime{}; }
-    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "console fuzz: the Console refused a request in range: %s\n", report);
         std::abort();

@@ -11,6 +11,7 @@
 
 #include "console/console.hpp"
 #include "search/search_program.hpp"
+#include "support/null_device.hpp"
 
 namespace {
 
@@ -169,15 +170,15 @@ void dumpScreens(const Screen& shown, const ScreenPicture& wanted) {
 }
 
 // Answers every poll and wait at once and checks each report against the model.
-class CheckingDevice : public Device {
+class CheckingDevice final : public support::NullDevice {
 public:
     CheckingDevice(const ModelWalk& model, const ScanProfile& profile) : model_(model), profile_(profile) {}
 
     void setMode(int mode) override { modes.push_back(mode); }
-    void present(Screen& screen) override { shown_ = &screen; }
+    void present(const Screen& screen, std::uint32_t) override { shown_ = &screen; }
     bool pollKey(Key& key) override {
         ++polls;
-        key = Key{{'k', 0}, 1};
+        key = anyKey;
         return true;
     }
     Key waitKey() override {
@@ -195,10 +196,9 @@ public:
         }
         require(console->cursorRow() == cursorRow && console->cursorColumn() == 1, "the report's cursor is misplaced");
         ++waits;
-        return Key{{0, 0x3B}, 2};
+        return extendedKey(0x3B);
     }
     ClockTime clockTime() override { return ClockTime{4321}; }
-    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "walk fuzz: the Console refused a request: %s\n", report);
         std::abort();
@@ -212,7 +212,7 @@ public:
 private:
     const ModelWalk& model_;
     const ScanProfile& profile_;
-    Screen* shown_ = nullptr;
+    const Screen* shown_ = nullptr;
 };
 
 // First byte: the profile (bit 7) and how the rest fills the segment (repeated, from

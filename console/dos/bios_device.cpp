@@ -39,8 +39,7 @@ int append(char* out, int n, int capacity, const char* text) {
 }  // namespace
 
 BiosDevice::BiosDevice(const char* name, Abort abort) : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
-    for (auto& row : shown_)
-        for (auto& cell : row) cell = blankCell;
+    fillGrid(shown_);
 }
 
 void BiosDevice::setBiosMode(std::uint8_t biosMode) {
@@ -49,8 +48,7 @@ void BiosDevice::setBiosMode(std::uint8_t biosMode) {
     modeChanged_ = true;
     cursorHidden_ = false;
     // A mode set clears the display: every cell is blank on a black background.
-    for (auto& row : shown_)
-        for (auto& cell : row) cell = blankCell;
+    fillGrid(shown_);
 }
 
 void BiosDevice::setMode(int mode) {
@@ -86,11 +84,10 @@ void BiosDevice::writeCells(int row, int column, Cell cell, int count) {
                      .cx = static_cast<std::uint16_t>(count)});
 }
 
-void BiosDevice::present(Screen& screen) {
-    const std::uint32_t rows = screen.takeDirtyRows();
+void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
     bool wrote = false;
     for (int r = 0; r < screenRows; ++r) {
-        if ((rows & (1u << r)) == 0) continue;
+        if ((changedRows & rowBit(r + 1)) == 0) continue;
         const Cell* wanted = screen.cells[r];
         Cell* shown = shown_[r];
         int c = 0;

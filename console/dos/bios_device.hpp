@@ -21,7 +21,7 @@ public:
 
     void setMode(int mode) override;
     // Writes the cells that differ from what the display shows, each in its colour.
-    void present(Screen& screen) override;
+    void present(const Screen& screen, std::uint32_t changedRows) override;
     bool pollKey(Key& key) override;
     Key waitKey() override;
     ClockTime clockTime() override;

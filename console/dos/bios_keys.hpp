@@ -12,8 +12,8 @@ namespace quenlix {
 constexpr Key keyFromBios(std::uint16_t biosKey) {
     const auto ch = static_cast<std::uint8_t>(biosKey);
     const auto scan = static_cast<std::uint8_t>(biosKey >> 8);
-    if (ch == 0 || (ch == 0xE0 && scan != 0)) return Key{{0, static_cast<char>(scan)}, 2};
-    return Key{{static_cast<char>(ch), 0}, 1};
+    if (ch == 0 || (ch == 0xE0 && scan != 0)) return extendedKey(scan);
+    return characterKey(static_cast<char>(ch));
 }
 
 }  // namespace quenlix

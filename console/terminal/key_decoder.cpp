@@ -11,9 +11,10 @@ constexpr unsigned char escape = 0x1B;
 // A CSI sequence longer than this is not a key; it is taken whole all the same.
 constexpr std::size_t longestSequence = 32;
 
-Key character(unsigned char ch) { return Key{{static_cast<char>(ch), 0}, 1}; }
-Key extended(std::uint8_t scanCode) { return Key{{0, static_cast<char>(scanCode)}, 2}; }
-Key unnamed() { return Key{{0, 0}, 1}; }
+constexpr Key character(unsigned char ch) { return characterKey(static_cast<char>(ch)); }
+constexpr Key extended(std::uint8_t scanCode) { return extendedKey(scanCode); }
+// A key that sends a sequence naming no PC key: a zero character alone.
+constexpr Key unnamed() { return characterKey(0); }
 
 // Modifiers as xterm numbers them in a sequence's second parameter, less one.
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4;

@@ -66,14 +66,14 @@ void TerminalDevice::enterNormalScreen() {
     setKeyboardModes();
     terminfo_.showCursor(false);
     terminfo_.clearScreen();
-    for (auto& row : front_)
-        for (auto& cell : row) cell = blankCell;
+    fillGrid(front_);
     frontValid_ = true;
     pending_ = true;
 }
 
-void TerminalDevice::present(Screen& screen) {
+void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
     screen_ = &screen;
+    rowsToSend_ |= changedRows;
     serviceSignals();
     pending_ = true;
     flushIfDue();
@@ -87,9 +87,8 @@ void TerminalDevice::flush() {
     pending_ = false;
     nextFrame_ = now() + frame;
     if (screen_ == nullptr || display_ == Display::none) return;
-    std::uint32_t rows = screen_->takeDirtyRows() | forcedRows_;
-    forcedRows_ = 0;
-    if (!frontValid_) rows = allRows;
+    const std::uint32_t rows = frontValid_ ? rowsToSend_ : allRows;
+    rowsToSend_ = 0;
     if (display_ == Display::full)
         drawFull(rows);
     else
@@ -101,7 +100,7 @@ void TerminalDevice::drawFull(std::uint32_t rows) {
     const int shownRows = curses_.height();
     const int shownColumns = curses_.width();
     for (int r = 0; r < screenRows; ++r) {
-        if ((rows & (1u << r)) == 0) continue;
+        if ((rows & rowBit(r + 1)) == 0) continue;
         for (int c = 0; c < screenColumns; ++c) {
             const Cell& cell = screen_->cells[r][c];
             if (frontValid_ && front_[r][c] == cell) continue;
@@ -117,7 +116,7 @@ void TerminalDevice::drawNormal(std::uint32_t rows) {
     const int shownRows = size.rowCount > 0 ? size.rowCount : screenRows;
     const int shownColumns = size.columnCount > 0 ? size.columnCount : screenColumns;
     for (int r = 0; r < screenRows; ++r) {
-        if ((rows & (1u << r)) == 0) continue;
+        if ((rows & rowBit(r + 1)) == 0) continue;
         int c = 0;
         while (c < screenColumns) {
             const bool changed = !frontValid_ || front_[r][c] != screen_->cells[r][c];
@@ -151,10 +150,9 @@ void TerminalDevice::redrawAll() {
         frontValid_ = false;
     } else if (display_ == Display::normal) {
         terminfo_.clearScreen();
-        for (auto& row : front_)
-            for (auto& cell : row) cell = blankCell;
+        fillGrid(front_);
         frontValid_ = true;
-        forcedRows_ = allRows;
+        rowsToSend_ = allRows;
     } else {
         return;
     }

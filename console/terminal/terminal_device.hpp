@@ -25,7 +25,7 @@ public:
     ~TerminalDevice();
 
     void setMode(int mode) override;
-    void present(Screen& screen) override;
+    void present(const Screen& screen, std::uint32_t changedRows) override;
     bool pollKey(Key& key) override;
     Key waitKey() override;
     ClockTime clockTime() override;
@@ -75,10 +75,10 @@ private:
     bool haveFoundModes_ = false;
     bool keyboardModesSet_ = false;
 
-    Screen* screen_ = nullptr;
+    const Screen* screen_ = nullptr;
     Cell front_[screenRows][screenColumns]{};
     bool frontValid_ = false;
-    std::uint32_t forcedRows_ = 0;  // rows to send whole at the next frame
+    std::uint32_t rowsToSend_ = 0;  // rows that may differ from front_ at the next frame
     bool pending_ = false;
     Nanoseconds nextFrame_ = 0;
 

@@ -11,6 +11,7 @@
 #include "console/console.hpp"
 #include "search/scan_profile.hpp"
 #include "search/search_program.hpp"
+#include "support/null_device.hpp"
 
 namespace {
 
@@ -35,30 +36,23 @@ std::string screenJson(const Screen& screen) {
     return "{\"mode\": " + std::to_string(screen.mode) + ", \"text\": " + text + "], \"colours\": " + colours + "]}";
 }
 
-class ModelDevice final : public Device {
+class ModelDevice final : public support::NullDevice {
 public:
-    void setMode(int) override {}
-    void present(Screen& screen) override {
-        shown = &screen;
-        screen.takeDirtyRows();
-    }
+    void present(const Screen& screen, std::uint32_t) override { shown = &screen; }
     bool pollKey(Key& key) override {
         if (title.empty()) title = screenJson(*shown);
-        key = Key{{'k', 0}, 1};
-        return true;
+        return NullDevice::pollKey(key);
     }
     Key waitKey() override {
         waits.push_back(screenJson(*shown));
-        return Key{{'k', 0}, 1};
+        return NullDevice::waitKey();
     }
-    ClockTime clockTime() override { return ClockTime{0}; }
-    void finish(int, int) override {}
     [[noreturn]] void fail(const char* report) override {
         std::fprintf(stderr, "dos_screen_model: %s\n", report);
         std::exit(1);
     }
 
-    Screen* shown = nullptr;
+    const Screen* shown = nullptr;
     std::string title;
     std::vector<std::string> waits;
 };

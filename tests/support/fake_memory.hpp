@@ -8,7 +8,7 @@
 
 #include "search/memory_reader.hpp"
 
-namespace quenlix::testing {
+namespace quenlix::support {
 
 struct Read {
     std::uint16_t segment;
@@ -46,4 +46,4 @@ inline std::string plainWords(std::size_t length) {
     return out;
 }
 
-}  // namespace quenlix::testing
+}  // namespace quenlix::support

@@ -1,33 +1,34 @@
 #pragma once
-// A device for tests: scripted keystrokes, a settable clock, and the screen recorded
-// at every key poll and key wait.
+// A device for tests: scripted keystrokes, a settable clock, and a copy of every screen
+// presented. What a test checks is what the device was shown, never the live model, so
+// a missing or late present fails.
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "console/device.hpp"
+#include "support/null_device.hpp"
 
-namespace quenlix::testing {
+namespace quenlix::support {
 
-class TestDevice : public Device {
+class TestDevice final : public NullDevice {
 public:
     // A keystroke with one character, or a key without one (zero, then scanCode).
-    void queueKey(char ch) { keys.push_back(Key{{ch, 0}, 1}); }
-    void queueExtendedKey(char scanCode) { keys.push_back(Key{{0, scanCode}, 2}); }
+    void queueKey(char ch) { keys.push_back(characterKey(ch)); }
+    void queueExtendedKey(std::uint8_t scanCode) { keys.push_back(extendedKey(scanCode)); }
 
     // Queue a keystroke to arrive at the given poll (1 = the first poll).
     void keyAtPoll(int pollNumber, char ch) { pollKeyAt = pollNumber; pollKeyChar = ch; }
 
     void setMode(int mode) override { modes.push_back(mode); }
-    void present(Screen& screen) override {
-        shown = &screen;
-        ++presents;
+    void present(const Screen& screen, std::uint32_t changedRows) override {
+        presented.push_back(screen);
+        presentedRows.push_back(changedRows);
     }
     bool pollKey(Key& key) override {
         ++polls;
-        if (shown) pollScreens.push_back(*shown);
+        if (!presented.empty()) pollScreens.push_back(presented.back());
         if (polls == pollKeyAt) queueKey(pollKeyChar);
         if (keys.empty()) return false;
         key = keys.front();
@@ -35,14 +36,14 @@ public:
         return true;
     }
     Key waitKey() override {
-        if (shown) waitScreens.push_back(*shown);
+        if (!presented.empty()) waitScreens.push_back(presented.back());
         if (keys.empty()) {
             if (!answerEveryWait) {
                 std::fprintf(stderr, "test device: waitKey with no key queued\n");
                 std::abort();
             }
             ++answeredWaits;
-            return Key{{'k', 0}, 1};
+            return anyKey;
         }
         Key key = keys.front();
         keys.pop_front();
@@ -58,23 +59,24 @@ public:
         }
         return clock;
     }
-    void finish(int, int) override {}
-    [[noreturn]] void fail(const char* report) override {
-        std::fprintf(stderr, "%s\n", report);
-        std::exit(3);
+
+    // The screen last presented; a blank one before the first present.
+    const Screen& shown() const {
+        static const Screen none{};
+        return presented.empty() ? none : presented.back();
     }
 
     std::deque<Key> keys;
     ClockTime clock{};
     std::deque<std::uint32_t> clockScript;  // hundredths read in turn; the last one stays
-    bool answerEveryWait = false;            // a wait with no key queued gets 'k'
+    bool answerEveryWait = false;            // a wait with no key queued gets anyKey
     void (*onClock)(TestDevice&) = nullptr;  // at every clock read, after it is counted
 
-    Screen* shown = nullptr;
     std::vector<int> modes;
-    std::vector<Screen> pollScreens;
-    std::vector<Screen> waitScreens;
-    int presents = 0;
+    std::vector<Screen> presented;            // every screen presented, in order
+    std::vector<std::uint32_t> presentedRows;  // the changed rows given with each
+    std::vector<Screen> pollScreens;          // the screen last presented at each poll
+    std::vector<Screen> waitScreens;          // and at each key wait
     int polls = 0;
     int clockReads = 0;
     int answeredWaits = 0;
@@ -109,4 +111,4 @@ inline std::string colouredAs(const std::string& text, char colour, std::size_t 
     return out + std::string(screenColumns - out.size(), '0');
 }
 
-}  // namespace quenlix::testing
+}  // namespace quenlix::support

@@ -9,11 +9,11 @@
 namespace quenlix {
 namespace {
 
-using testing::colouredAs;
-using testing::padded;
-using testing::rowColours;
-using testing::rowText;
-using testing::TestDevice;
+using support::colouredAs;
+using support::padded;
+using support::rowColours;
+using support::rowText;
+using support::TestDevice;
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
         }
     }
 
-    std::string row(int r) const { return rowText(console.screen(), r); }
+    std::string row(int r) const { return rowText(device.shown(), r); }
     void expectCursor(int r, int c) const {
         EXPECT_EQ(console.cursorRow(), r);
         EXPECT_EQ(console.cursorColumn(), c);
@@ -45,7 +45,7 @@ TEST_F(ConsoleTest, ModeChangeClearsHomesAndSetsTheModesForeground) {
     labelRows();
     console.moveCursor(7, 9);
     console.setScreenMode(0);
-    EXPECT_EQ(console.screen().mode, 0);
+    EXPECT_EQ(device.shown().mode, 0);
     EXPECT_EQ(device.modes, (std::vector<int>{8, 0}));
     for (int r = 1; r <= screenRows; ++r) EXPECT_EQ(row(r), padded("")) << "row " << r;
     expectCursor(1, 1);
@@ -68,7 +68,7 @@ TEST_F(ConsoleTest, TextTakesTheForegroundOnBlack) {
     console.setForeground(1);
     console.printText("de");
     EXPECT_EQ(row(3), padded("    abcde"));
-    EXPECT_EQ(rowColours(console.screen(), 3), std::string(4, '0') + "CCC11" + std::string(71, '0'));
+    EXPECT_EQ(rowColours(device.shown(), 3), std::string(4, '0') + "CCC11" + std::string(71, '0'));
     expectCursor(3, 10);
 }
 
@@ -88,7 +88,7 @@ TEST_P(FitTest, AnItemThatDoesNotFitMovesWholeToTheNextRow) {
     std::string text;
     for (int i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
     console.printText(textOf(text));
-    EXPECT_EQ(console.screen().at(c.firstRow, c.firstColumn).ch, 'a');
+    EXPECT_EQ(device.shown().at(c.firstRow, c.firstColumn).ch, 'a');
     if (c.firstRow != 10) {
         EXPECT_EQ(row(10), padded("")) << "nothing is left on the row it left";
     }
@@ -148,7 +148,7 @@ TEST_P(ScrollTest, LineEndFromTheLastTwoRowsScrollsRows1To24Only) {
     for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), padded("R" + std::to_string(r + 1))) << "row " << r;
     EXPECT_EQ(row(24), padded("")) << "row 24 comes in blank";
     EXPECT_EQ(row(25), padded("R25")) << "row 25 never scrolls";
-    EXPECT_EQ(rowColours(console.screen(), 25), colouredAs("R25", '2'));
+    EXPECT_EQ(rowColours(device.shown(), 25), colouredAs("R25", '2'));
     expectCursor(24, 1);
 }
 
@@ -172,17 +172,18 @@ TEST_F(ConsoleTest, TheCreditRowWrittenWithoutALineEndDoesNotScroll) {
 }
 
 TEST_F(ConsoleTest, ChangedRowsAreMarkedForTheDevice) {
-    Screen& shown = *device.shown;
-    EXPECT_EQ(shown.takeDirtyRows(), allRows) << "a mode change redraws everything";
-    EXPECT_EQ(shown.takeDirtyRows(), 0u);
+    EXPECT_EQ(device.presentedRows.back(), allRows) << "a mode change redraws everything";
     console.moveCursor(7, 1);
     console.printText(textOf(std::string(81, 'w')));  // wraps from row 7 onto row 8
-    EXPECT_EQ(shown.takeDirtyRows(), (1u << 6) | (1u << 7));
+    EXPECT_EQ(device.presentedRows.back(), rowBit(7) | rowBit(8));
     console.moveCursor(25, 1);
     console.printLine("x");
-    EXPECT_EQ(shown.takeDirtyRows(), allRows) << "row 25 written, rows 1 to 24 scrolled";
+    EXPECT_EQ(device.presentedRows.back(), allRows) << "row 25 written, rows 1 to 24 scrolled";
+    console.moveCursor(3, 1);
+    console.printLine("");
+    EXPECT_EQ(device.presentedRows.back(), 0u) << "a line end alone changes no row";
     console.clearScreen();
-    EXPECT_EQ(shown.takeDirtyRows(), allRows);
+    EXPECT_EQ(device.presentedRows.back(), allRows);
 }
 
 struct NumberCase {
@@ -198,7 +199,7 @@ TEST_P(PrintNumberTest, SignPlaceDigitsAndASpaceThenALineEnd) {
     console.printNumber(GetParam().value);
     const std::string shown = GetParam().shown;
     EXPECT_EQ(row(12), padded(shown));
-    EXPECT_EQ(rowColours(console.screen(), 12), colouredAs(shown, '3'));
+    EXPECT_EQ(rowColours(device.shown(), 12), colouredAs(shown, '3'));
     expectCursor(13, 1);
 }
 

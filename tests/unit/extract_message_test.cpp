@@ -11,8 +11,8 @@
 namespace quenlix {
 namespace {
 
-using testing::FakeMemory;
-using testing::plainWords;
+using support::FakeMemory;
+using support::plainWords;
 
 constexpr std::uint16_t searchedSegment = 0xF000;
 

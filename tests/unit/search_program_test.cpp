@@ -13,13 +13,13 @@
 namespace quenlix {
 namespace {
 
-using testing::colouredAs;
-using testing::FakeMemory;
-using testing::padded;
-using testing::plainWords;
-using testing::rowColours;
-using testing::rowText;
-using testing::TestDevice;
+using support::colouredAs;
+using support::FakeMemory;
+using support::padded;
+using support::plainWords;
+using support::rowColours;
+using support::rowText;
+using support::TestDevice;
 
 std::string str(Text text) { return std::string(text.chars, text.length); }
 
@@ -146,7 +146,7 @@ TEST_P(ProgramTest, TitlePassesFlashTheTitleLineAndFollowTheClockBelowIt) {
     for (std::size_t i = 0; i < 6; ++i)
         expectScreen(device.pollScreens[i], titleRows(passes[i].titleColour, passes[i].clockColour),
                      "pass " + std::to_string(i + 1));
-    expectScreen(console.screen(), {}, "after the title");
+    expectScreen(device.shown(), {}, "after the title");
     expectCursor(1, 1);
 }
 
@@ -158,7 +158,7 @@ TEST_P(ProgramTest, AKeyAlreadyWaitingEndsTheTitleAfterOneWholePass) {
     EXPECT_EQ(device.polls, 1);
     ASSERT_EQ(device.pollScreens.size(), 1u);
     expectScreen(device.pollScreens[0], titleRows(10, 13), "the only pass");
-    expectScreen(console.screen(), {}, "after the title");
+    expectScreen(device.shown(), {}, "after the title");
     EXPECT_TRUE(device.keys.empty());
 }
 
@@ -180,7 +180,7 @@ TEST_P(ProgramTest, HeaderShowsTheSearchingLineAndNoteAndStartsTheWalkAtZero) {
     run.showSearchHeader(profile());
     std::vector<Row> rows{{2, program().searchingLine, 'F'}};
     if (hasNote()) rows.push_back({6, program().noteLine, 'F'});
-    expectScreen(console.screen(), rows, "header");
+    expectScreen(device.shown(), rows, "header");
     if (hasNote()) {
         expectCursor(7, 1);
     } else {
@@ -195,10 +195,10 @@ TEST_P(ProgramTest, ARunThatFindsNothingEndsOnTheCompletionScreenWithStatus0) {
     device.queueKey('x');  // no report, so a key wait would end the test
     EXPECT_EQ(run.runSearchProgram(profile()), 0);
     EXPECT_EQ(device.modes, (std::vector<int>{8, 0}));
-    EXPECT_EQ(console.screen().mode, 0);
+    EXPECT_EQ(device.shown().mode, 0);
     EXPECT_EQ(device.polls, 1);
     EXPECT_TRUE(device.waitScreens.empty());
-    expectScreen(console.screen(),
+    expectScreen(device.shown(),
                  {{2, program().completionLine, '7'},
                   {4, str(dedicationLines[0]), '7'},
                   {5, str(dedicationLines[1]), '7'},
@@ -292,7 +292,7 @@ TEST_P(ReportTest, ShowsWhereTheTextIsTheTextAndItsLengthThenRedrawsTheSearchLin
     expectScreen(device.waitScreens[0],
                  reportRows(quenchip, c.offsetHex, c.text, c.lengthHex, c.extraRows), "report");
 
-    expectScreen(console.screen(), {{2, quenchip.searchingLine, 'F'}}, "after the keystroke");
+    expectScreen(device.shown(), {{2, quenchip.searchingLine, 'F'}}, "after the keystroke");
     expectCursor(4, 1);
     EXPECT_EQ(console.foreground(), 15);
     EXPECT_EQ(run.position, c.offset + c.text.size()) << "left where the extraction put it";
@@ -344,8 +344,8 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
         run.scanStep(quenchipProfile, run.position);
         ++run.position;
         if (next < std::size(glyphSteps) && glyphSteps[next].step == step) shown = glyphSteps[next++].glyph;
-        ASSERT_EQ(rowText(console.screen(), 1), padded(shown)) << "step " << step;
-        ASSERT_EQ(rowColours(console.screen(), 1), colouredAs(shown, 'F')) << "step " << step;
+        ASSERT_EQ(rowText(device.shown(), 1), padded(shown)) << "step " << step;
+        ASSERT_EQ(rowColours(device.shown(), 1), colouredAs(shown, 'F')) << "step " << step;
         ASSERT_EQ(console.cursorRow(), 3) << "step " << step;
         ASSERT_EQ(console.cursorColumn(), 1) << "step " << step;
         if (step == 269) {
@@ -355,7 +355,7 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
             EXPECT_EQ(run.spinnerCount, 1) << "270 is never kept";
         }
     }
-    expectScreen(console.screen(), {{1, "/", 'F'}, {2, quenchip.searchingLine, 'F'}}, "after 600 steps");
+    expectScreen(device.shown(), {{1, "/", 'F'}, {2, quenchip.searchingLine, 'F'}}, "after 600 steps");
 }
 
 TEST_F(SearchTest, TheGlyphOfAStepThatFindsAMessageStaysDuringItsReport) {
