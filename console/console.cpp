@@ -80,11 +80,11 @@ void Console::blankAll() {
 }
 
 void Console::setScreenMode(int mode) {
-    if (mode != 8 && mode != 0) refuse("setScreenMode", mode, refuseNoSecond);
+    if (mode != graphicsMode && mode != textMode) refuse("setScreenMode", mode, refuseNoSecond);
     device_.setMode(mode);
     screen_.mode = mode;
     blankAll();
-    foreground_ = mode == 8 ? 15 : 7;
+    foreground_ = mode == graphicsMode ? brightWhite : lightGrey;
     present();
 }
 
@@ -101,7 +101,7 @@ void Console::moveCursor(int row, int column) {
 }
 
 void Console::setForeground(int colour) {
-    if (colour < 0 || colour > 15) refuse("setForeground", colour, refuseNoSecond);
+    if (colour < 0 || colour >= colourCount) refuse("setForeground", colour, refuseNoSecond);
     foreground_ = colour;
 }
 

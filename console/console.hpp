@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/device.hpp"
+#include "console/palette.hpp"
 #include "console/screen.hpp"
 #include "console/text.hpp"
 
@@ -98,7 +99,7 @@ private:
     RandomSource random_;
     int row_ = 1;
     int column_ = 1;
-    int foreground_ = 7;
+    int foreground_ = lightGrey;
 };
 
 }  // namespace quenlix

@@ -4,14 +4,14 @@ namespace quenlix {
 
 namespace {
 
-constexpr bool isRunByte(std::uint8_t c) { return c >= 32 && c <= 122; }
+constexpr bool isRunByte(std::uint8_t c) { return c >= firstRunByte && c <= lastRunByte; }
 
 // What one run byte tells about its candidate, noted as the run is gathered so that the
 // tests after it need no second pass.
 enum : std::uint8_t { rejecting = 1, spacing = 2 };
 
 struct RunByteClasses {
-    std::uint8_t of[123]{};
+    std::uint8_t of[lastRunByte + 1]{};
 };
 
 constexpr RunByteClasses makeRunByteClasses() {
@@ -27,7 +27,6 @@ constexpr RunByteClasses runByteClasses = makeRunByteClasses();
 }  // namespace
 
 bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, FoundMessage& found) {
-    constexpr std::uint32_t segmentEnd = 65536;
     const std::uint32_t start = position;
     char candidate[maxMessageLength + 1];
     int length = 0;
@@ -39,7 +38,7 @@ bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& 
         seen |= runByteClasses.of[c];
         ++position;
         // At the segment's end there is no next byte: the run gathered so far is tested.
-        const bool atEnd = position == segmentEnd;
+        const bool atEnd = position == segmentSize;
         if (!atEnd) c = memory.readByte(segment, static_cast<std::uint16_t>(position));
         if (length > maxMessageLength) return false;
         if (atEnd) break;

@@ -9,6 +9,9 @@ namespace quenlix {
 
 inline constexpr int minMessageLength = 5;
 inline constexpr int maxMessageLength = 100;
+// The bytes a run is made of: space to lower-case z.
+inline constexpr std::uint8_t firstRunByte = 32;
+inline constexpr std::uint8_t lastRunByte = 122;
 
 struct FoundMessage {
     std::uint16_t startOffset = 0;

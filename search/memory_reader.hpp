@@ -4,6 +4,9 @@
 
 namespace quenlix {
 
+// The bytes of one segment: offsets 0 to segmentSize - 1.
+inline constexpr std::uint32_t segmentSize = 0x10000;
+
 class MemoryReader {
 public:
     // The byte at the real-mode address segment x 16 + offset. Never writes memory.

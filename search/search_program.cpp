@@ -7,11 +7,11 @@ static_assert(dedicationLines[0].length <= screenColumns && dedicationLines[1].l
 static_assert(contactLine.length <= screenColumns);
 
 int SearchRun::runSearchProgram(const ScanProfile& profile) {
-    console_.setScreenMode(8);
+    console_.setScreenMode(graphicsMode);
     console_.clearScreen();
     showTitleScreen(profile);
     showSearchHeader(profile);
-    while (position <= 65535) {
+    while (position < segmentSize) {
         scanStep(profile, position);
         ++position;
     }
@@ -22,10 +22,11 @@ int SearchRun::runSearchProgram(const ScanProfile& profile) {
 void SearchRun::showTitleScreen(const ScanProfile& profile) {
     for (;;) {
         console_.moveCursor(2, 1);
-        console_.setForeground(static_cast<int>(console_.randomUnit().scaledFloor(14)) + 1);
+        // Blue to yellow for the title line, blue to bright white below it: never black.
+        console_.setForeground(static_cast<int>(console_.randomUnit().scaledFloor(yellow)) + blue);
         console_.printLine(profile.titleLine);
 
-        const int clockColour = static_cast<int>(roundedSeconds(console_.clockSeconds()) % 15) + 1;
+        const int clockColour = static_cast<int>(roundedSeconds(console_.clockSeconds()) % brightWhite) + blue;
         console_.moveCursor(5, 2);
         console_.setForeground(clockColour);
         console_.printLine(titlePromptLine);
@@ -35,7 +36,7 @@ void SearchRun::showTitleScreen(const ScanProfile& profile) {
         }
 
         console_.moveCursor(24, 1);
-        console_.setForeground(7);
+        console_.setForeground(lightGrey);
         console_.printText(pressKeyLine);
         console_.moveCursor(25, 1);
         console_.printText(creditLine);
@@ -47,7 +48,7 @@ void SearchRun::showTitleScreen(const ScanProfile& profile) {
 
 void SearchRun::showSearchHeader(const ScanProfile& profile) {
     console_.moveCursor(2, 1);
-    console_.setForeground(15);
+    console_.setForeground(brightWhite);
     console_.printLine(profile.searchingLine);
     if (!profile.noteLine.empty()) {
         for (int i = 0; i < 3; ++i) console_.printLine("");
@@ -68,28 +69,29 @@ void SearchRun::scanStep(const ScanProfile& profile, std::uint32_t& at) {
 
 void SearchRun::advanceSpinner() {
     ++spinnerCount;
-    if (spinnerCount == 270) spinnerCount = 1;
+    if (spinnerCount > spinnerTurn) spinnerCount = 1;
     console_.moveCursor(1, 1);
-    if (spinnerCount % 30 == 0 && spinnerCount <= 240) console_.printLine(spinnerGlyphs[spinnerCount / 30 - 1]);
+    if (spinnerCount % spinnerStep == 0 && spinnerCount / spinnerStep <= glyphCount)
+        console_.printLine(spinnerGlyphs[spinnerCount / spinnerStep - 1]);
 }
 
 void SearchRun::showMessageReport(const FoundMessage& found, const ScanProfile& profile) {
     const Text text = found.text();
-    console_.setForeground(4);
+    console_.setForeground(red);
     console_.printLine("");
     console_.printLine("Message found at chip segment/offset:");
     console_.printText(profile.locationPrefix);
     console_.printText(hexText(found.startOffset));
     console_.printLine("***");
     console_.printLine("");
-    console_.setForeground(3);
+    console_.setForeground(cyan);
     console_.printLine("The message reads:");
     console_.printLine("");
-    console_.setForeground(14);
+    console_.setForeground(yellow);
     console_.printText(" ");
     console_.printLine(text);
     console_.printLine("");
-    console_.setForeground(3);
+    console_.setForeground(cyan);
     console_.printLine("Length is:");
     console_.printNumber(static_cast<std::int16_t>(text.length));
     console_.printLine("or");
@@ -98,18 +100,18 @@ void SearchRun::showMessageReport(const FoundMessage& found, const ScanProfile& 
     console_.printLine(" in hexdecimal.");
     console_.printLine("");
     console_.printLine("");
-    console_.setForeground(7);
+    console_.setForeground(lightGrey);
     console_.printLine("Press a key");
     console_.waitKey();
     console_.clearScreen();
     console_.moveCursor(2, 1);
-    console_.setForeground(15);
+    console_.setForeground(brightWhite);
     console_.printLine(profile.searchingLine);
     console_.printLine("");
 }
 
 void SearchRun::showCompletionScreen(const ScanProfile& profile) {
-    console_.setScreenMode(0);
+    console_.setScreenMode(textMode);
     console_.clearScreen();
     console_.printLine("");
     console_.printLine(profile.completionLine);

@@ -10,7 +10,12 @@
 
 namespace quenlix {
 
-inline constexpr Text spinnerGlyphs[8] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
+// The progress glyph: one of glyphCount drawn on every spinnerStep-th count of a turn
+// of spinnerTurn steps, after which the count starts again at 1.
+inline constexpr int glyphCount = 8;
+inline constexpr int spinnerStep = 30;
+inline constexpr int spinnerTurn = 269;
+inline constexpr Text spinnerGlyphs[glyphCount] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
 
 // One run: its Console, its memory and the run-wide values.
 class SearchRun {

@@ -2,6 +2,7 @@
 
 #include "console/dos/bios_clock.hpp"
 #include "console/dos/bios_keys.hpp"
+#include "console/palette.hpp"
 #include "console/dos/interrupt.hpp"
 
 namespace quenlix {
@@ -52,7 +53,7 @@ void BiosDevice::setBiosMode(std::uint8_t biosMode) {
 }
 
 void BiosDevice::setMode(int mode) {
-    if (mode == 8) {
+    if (mode == graphicsMode) {
         if (!hasEga()) fail("needs an EGA or VGA colour display (video mode 0Eh)");
         setBiosMode(egaGraphicsMode);
         if (biosMode_ != egaGraphicsMode) fail("the display refused video mode 0Eh (640 x 200, 16 colours)");

@@ -6,6 +6,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "console/terminal/terminal_palette.hpp"
+
 namespace quenlix {
 
 CursesDisplay::~CursesDisplay() { end(); }

@@ -1,7 +1,5 @@
 #pragma once
 // The full-screen display on the terminal's alternate screen, through ncurses.
-#include "console/terminal/terminal_palette.hpp"
-
 namespace quenlix {
 
 class CursesDisplay {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "console/palette.hpp"
 #include "console/terminal/terminal_size.hpp"
 #include "console/terminal/terminal_signals.hpp"
 
@@ -41,7 +42,7 @@ TerminalDevice::Nanoseconds TerminalDevice::now() {
 
 void TerminalDevice::setMode(int mode) {
     serviceSignals();
-    if (mode == 8) {
+    if (mode == graphicsMode) {
         if (display_ != Display::full) {
             if (!curses_.started()) {
                 if (!curses_.start()) fail("cannot use the terminal: ncurses cannot start on it");
