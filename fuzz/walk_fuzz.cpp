@@ -17,7 +17,7 @@ namespace {
 
 using namespace quenlix;
 
-constexpr std::uint32_t segmentSize = 65536;
+constexpr std::uint32_t segmentBytes = 65536;
 
 [[noreturn]] void violation(const char* what) {
     std::fprintf(stderr, "walk fuzz: %s\n", what);
@@ -40,7 +40,7 @@ public:
         return bytes[offset];
     }
 
-    std::uint8_t bytes[segmentSize]{};
+    std::uint8_t bytes[segmentBytes]{};
     std::uint16_t searched = 0;
     std::uint32_t nextOffset = 0;
 };
@@ -78,13 +78,13 @@ struct ModelWalk {
 
 ModelWalk modelWalk(const std::uint8_t* bytes) {
     // runLength[i]: run bytes from i on, up to the segment's end.
-    static std::uint32_t runLength[segmentSize + 1];
-    runLength[segmentSize] = 0;
-    for (std::uint32_t i = segmentSize; i-- > 0;) runLength[i] = isRunByte(bytes[i]) ? runLength[i + 1] + 1 : 0;
+    static std::uint32_t runLength[segmentBytes + 1];
+    runLength[segmentBytes] = 0;
+    for (std::uint32_t i = segmentBytes; i-- > 0;) runLength[i] = isRunByte(bytes[i]) ? runLength[i + 1] + 1 : 0;
 
     ModelWalk walk;
     std::uint32_t p = 0;
-    while (p < segmentSize) {
+    while (p < segmentBytes) {
         ++walk.steps;
         const std::uint32_t n = runLength[p];
         if (n == 0) {
@@ -222,19 +222,19 @@ const ScanProfile& fillSegment(const std::uint8_t* data, std::size_t size, std::
     const std::uint8_t control = size > 0 ? data[0] : 0;
     const std::uint8_t filler = size > 1 ? data[1] : 0;
     const std::uint8_t* body = size > 2 ? data + 2 : nullptr;
-    const std::size_t length = size > 2 ? (size - 2 < segmentSize ? size - 2 : segmentSize) : 0;
+    const std::size_t length = size > 2 ? (size - 2 < segmentBytes ? size - 2 : segmentBytes) : 0;
 
-    std::memset(segment, filler, segmentSize);
+    std::memset(segment, filler, segmentBytes);
     if (length > 0) {
         switch (control % 3) {
         case 0:
-            for (std::uint32_t i = 0; i < segmentSize; ++i) segment[i] = body[i % length];
+            for (std::uint32_t i = 0; i < segmentBytes; ++i) segment[i] = body[i % length];
             break;
         case 1:
             std::memcpy(segment, body, length);
             break;
         default:
-            std::memcpy(segment + segmentSize - length, body, length);
+            std::memcpy(segment + segmentBytes - length, body, length);
             break;
         }
     }
@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(status == 0, "the run ended with a status other than 0");
     require(device.polls == 1, "a waiting keystroke did not end the title after one pass");
     require(device.waits == model.reports.size(), "a report the model expects was never shown");
-    require(memory.nextOffset == segmentSize, "the walk did not read every offset of the segment");
+    require(memory.nextOffset == segmentBytes, "the walk did not read every offset of the segment");
     require(run.position == model.endPosition, "the walk ended with position elsewhere than the model");
     require(run.spinnerCount == static_cast<int>((model.steps - 1) % 269 + 1),
             "the walk took a different number of steps");
