@@ -58,11 +58,11 @@ def main():
     with Pane(["/bin/sh", "-c", HOLD, "sh", args.program, "--rom", args.rom]) as pane:
         received = os.path.join(pane.dir, "received")
         pane.wait_for(lambda s: s.text(1) == "ready", "the pane to be ready")
-        pane._tmux("pipe-pane", "-O", "-t", "e2e", f"cat > '{received}'; touch '{received}.done'")
+        pane.pipe_output(f"cat > '{received}'; touch '{received}.done'")
         pane.keys("Enter")
-        pane._tmux("send-keys", "-t", "e2e", "-N", str(reports + 1), "x")
+        pane.keys_repeated(reports + 1, "x")
         ended = pane.ended(60)
-        pane._tmux("pipe-pane", "-t", "e2e")  # closes the pipe: cat ends
+        pane.stop_piping()  # cat ends
         wait_until(lambda: os.path.exists(received + ".done"), "the byte count to end")
         written = os.path.getsize(received)
         if ended[0] != "exit 0":  # the modes differ: the hold turned echo off

@@ -1,5 +1,6 @@
 """The host programs in a real terminal: a private tmux server per test, keys sent with
-send-keys, screens read back with their colours and waited on by polling."""
+send-keys, screens read back with their colours and waited on by polling, and the test
+case that the end-to-end suites derive from."""
 import itertools
 import os
 import re
@@ -7,6 +8,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 BIN_DIR = os.environ.get("QUENLIX_BIN_DIR", "")
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pane_runner.py")
@@ -141,7 +143,10 @@ def coloured(text, colour, start_column=1):
 
 
 class Pane:
-    """One program run in a tmux pane of its own server."""
+    """One program run in a tmux pane of its own server. The methods below are the whole
+    interface: tests reach tmux only through them."""
+
+    TARGET = "e2e"  # the session, and so its active pane: the program's
 
     def __init__(self, argv, term="tmux-256color", width=80, height=25, say=False,
                  stdin_null=False, stdout_file=False, stderr_file=True):
@@ -163,7 +168,7 @@ class Pane:
         if stderr_file:
             options += ["--stderr", self.stderr_path]
         command = ["env", f"TERM={term}", "python3", RUNNER, self.status_path, *options, "--", *argv]
-        self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", "e2e", "--", *command)
+        self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", self.TARGET, "--", *command)
 
     def _tmux(self, *args, check=True):
         # Outside any tmux the tests may be run from: TMUX names that one's server.
@@ -172,6 +177,7 @@ class Pane:
                               capture_output=True, text=True, check=check, env=env)
 
     def close(self):
+        """Ends the server, and with it the program if it still runs; may be called again."""
         self._tmux("kill-server", check=False)
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -181,13 +187,18 @@ class Pane:
     def __exit__(self, *exc):
         self.close()
 
-    def capture(self):
-        out = self._tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout
-        size = self._tmux("display", "-p", "-t", "e2e", "#{pane_width} #{pane_height}").stdout.split()
+    def capture(self, trailing_blanks=False):
+        """The pane's screen as it is now, at the pane's size. With trailing_blanks, the
+        blank cells at each row's end come with their colours too (capture-pane -N)."""
+        options = ["-N"] if trailing_blanks else []
+        out = self._tmux("capture-pane", "-p", "-e", *options, "-t", self.TARGET).stdout
+        size = self._tmux("display", "-p", "-t", self.TARGET, "#{pane_width} #{pane_height}").stdout.split()
         return Screen(out, int(size[0]), int(size[1]))
 
     def state(self, name):
-        return self._tmux("display", "-p", "-t", "e2e", "#{" + name + "}").stdout.strip()
+        """The value of one of tmux's format variables for the pane: alternate_on,
+        cursor_flag, pane_pid; pid and socket_path of the server."""
+        return self._tmux("display", "-p", "-t", self.TARGET, "#{" + name + "}").stdout.strip()
 
     def wait_for(self, predicate, what, seconds=WAIT_SECONDS):
         """Polls the screen until predicate(screen) holds; fails naming what it waited for."""
@@ -205,24 +216,64 @@ class Pane:
         return self.wait_for(lambda s: s.text(row) == text, f"row {row} to read {text!r}", seconds)
 
     def keys(self, *keys):
-        self._tmux("send-keys", "-t", "e2e", *keys)
+        """Types the keys, by tmux's key names ("x", "Enter", "Up", "C-c", "M-x"), in order."""
+        self._tmux("send-keys", "-t", self.TARGET, *keys)
+
+    def keys_repeated(self, count, *keys):
+        """Types the keys count times over, all in one go (send-keys -N): a burst no
+        program could keep up with, queued before it reads the first."""
+        self._tmux("send-keys", "-t", self.TARGET, "-N", str(count), *keys)
 
     def resize(self, width, height):
-        self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+        """Gives the window, and so the program's pane, a new size."""
+        self._tmux("resize-window", "-t", self.TARGET, "-x", str(width), "-y", str(height))
+
+    def split(self, command):
+        """Splits the window to run command in a new pane beside the program's, which keeps
+        the focus and narrows; gives the new pane's id for kill_pane."""
+        return self._tmux("split-window", "-d", "-h", "-t", self.TARGET, "-P", "-F", "#{pane_id}",
+                          command).stdout.strip()
+
+    def kill_pane(self, pane_id=None):
+        """Kills a pane made by split, the program's pane growing back; with no id, the
+        program's own pane: its terminal closes under it."""
+        self._tmux("kill-pane", "-t", pane_id or self.TARGET)
+
+    def kill_server(self):
+        """Ends the tmux server at once, with every terminal it holds; unlike close, fails
+        if there was none and keeps the folder of the run."""
+        self._tmux("kill-server")
+
+    def pipe_output(self, command):
+        """From now on, what the program writes to the pane also goes to the standard
+        input of command, run by the shell (pipe-pane -O)."""
+        self._tmux("pipe-pane", "-O", "-t", self.TARGET, command)
+
+    def stop_piping(self):
+        """Closes the pipe of pipe_output: its command reads the end of its input."""
+        self._tmux("pipe-pane", "-t", self.TARGET)
+
+    def ending(self):
+        """How the program ended, as ended gives it, or None while it runs; never waits."""
+        try:
+            with open(self.status_path) as f:
+                ended, modes = f.read().split("\n")[:2]
+        except FileNotFoundError:
+            return None
+        return ended, modes
 
     def ended(self, seconds=WAIT_SECONDS):
         """How the program ended ("exit N" or "signal N") and whether the terminal's modes
-        are as before it ran; waits for the end."""
+        are as before it ran ("modes restored" or "modes changed"); waits for the end."""
         deadline = time.monotonic() + seconds
-        while not os.path.exists(self.status_path):
+        while (ending := self.ending()) is None:
             if time.monotonic() > deadline:
                 raise AssertionError(f"the program did not end; the screen shows:\n{self.capture().all_text()}")
             time.sleep(POLL_SECONDS)
-        with open(self.status_path) as f:
-            ended, modes = f.read().split("\n")[:2]
-        return ended, modes
+        return ending
 
     def stderr(self):
+        """What the program wrote to standard error so far (with stderr_file)."""
         try:
             with open(self.stderr_path) as f:
                 return f.read()
@@ -230,7 +281,7 @@ class Pane:
             return ""
 
     def program_pid(self):
-        """The program's process, the runner's only child."""
+        """The program's process, the runner's only child, for signals and /proc."""
         runner = self.state("pane_pid")
         deadline = time.monotonic() + WAIT_SECONDS
         while True:
@@ -275,3 +326,59 @@ class Images:
             at = segment * 16 + offset
             data[at:at + len(text)] = text
         return self.write(name, bytes(data))
+
+
+class PaneTest(unittest.TestCase):
+    """A test of the programs in panes: a folder of images and the panes made by pane(),
+    all removed after the test, and the checks that every suite makes."""
+
+    def setUp(self):
+        self.images = Images()
+        self.addCleanup(self.images.close)
+
+    def pane(self, argv, **options):
+        """A Pane running argv (options as Pane takes them), closed after the test."""
+        pane = Pane(argv, **options)
+        self.addCleanup(pane.close)
+        return pane
+
+    @staticmethod
+    def wait_for_title(pane, seconds=WAIT_SECONDS):
+        """Waits until the title screen is drawn to its last line; gives that screen."""
+        return pane.wait_for_text(24, "Press a key...", seconds)
+
+    @staticmethod
+    def wait_for_report(pane, text, seconds=WAIT_SECONDS):
+        """Waits until the report of text is drawn to its last line, "Press a key", which
+        is on row 17, or one or two rows lower for a text of 80 or more characters."""
+        if len(text) < 80:
+            rows = {9: " " + text, 17: "Press a key"}
+        else:
+            rows = {10: text[:80], 18 if len(text) == 80 else 19: "Press a key"}
+        return pane.wait_for(lambda s: all(s.text(row) == line for row, line in rows.items()),
+                             f"the report of {text!r}", seconds)
+
+    def assert_ended(self, pane, ending="exit 0", seconds=WAIT_SECONDS):
+        """Waits for the program's end, which must be ending ("exit N", "signal N") with the
+        terminal's modes as they were before it ran."""
+        self.assertEqual(pane.ended(seconds), (ending, "modes restored"))
+
+    def assert_running(self, pane):
+        """The program has not ended (a key or a resize ended no wait it should not have)."""
+        self.assertIsNone(pane.ending(), "the program has ended")
+
+    def assert_terminal_taken(self, pane):
+        """The terminal as the programs keep it while they run: the alternate screen, no cursor."""
+        self.assertEqual(pane.state("alternate_on"), "1", "alternate screen")
+        self.assertEqual(pane.state("cursor_flag"), "0", "cursor hidden")
+
+    def assert_terminal_as_found(self, pane):
+        """The terminal as the programs leave it: the normal screen, the cursor shown."""
+        self.assertEqual(pane.state("alternate_on"), "0", "normal screen")
+        self.assertEqual(pane.state("cursor_flag"), "1", "cursor shown")
+
+    def assert_same_screen(self, screen, before):
+        """Every row of screen as it was in before, text and colours."""
+        for row in range(1, before.height + 1):
+            self.assertEqual(screen.text(row), before.text(row), f"row {row}")
+            self.assertEqual(screen.colours(row), before.colours(row), f"colours of row {row}")

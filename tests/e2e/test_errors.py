@@ -5,27 +5,25 @@ import shutil
 import subprocess
 import unittest
 
-from harness import Images, Pane, program
+from harness import Pane, PaneTest, program
 
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_A_TERMINAL = "it is not a terminal; run the program in one"
 
 
-class ErrorsTest(unittest.TestCase):
+class ErrorsTest(PaneTest):
     def setUp(self):
-        self.images = Images()
-        self.addCleanup(self.images.close)
+        super().setUp()
         self.rom = self.images.rom({0x100: b"Never shown at all"})
 
     def assert_report(self, argv, report, **pane_options):
         """Runs argv in a pane; the program must end with status 1 and exactly report on
         standard error, drawing nothing and leaving the terminal's modes as found."""
         with Pane(argv, **pane_options) as pane:
-            self.assertEqual(pane.ended(), ("exit 1", "modes restored"))
+            self.assert_ended(pane, "exit 1")
             self.assertEqual(pane.stderr(), report + "\n")
             self.assertEqual(pane.capture().all_text().strip(), "", "nothing drawn")
-            self.assertEqual(pane.state("alternate_on"), "0")
-            self.assertEqual(pane.state("cursor_flag"), "1")
+            self.assert_terminal_as_found(pane)
 
     def test_terminal_that_cannot_be_used(self):
         quenchip = [program("quenchip"), "--rom", self.rom]
@@ -85,10 +83,10 @@ class ErrorsTest(unittest.TestCase):
         # Root on a machine with /dev/mem: the memory above 1 MB that segment FFFF reaches
         # is refused, as Linux does unless built without that restriction.
         with Pane([program("quenlow")]) as pane:
-            screen = pane.wait_for(lambda s: os.path.exists(pane.status_path) or s.text(24), "an end or a title")
+            screen = pane.wait_for(lambda s: pane.ending() is not None or s.text(24), "an end or a title")
             if screen.text(24):
                 self.skipTest("this kernel lets programs read the memory above 1 MB")
-            self.assertEqual(pane.ended(), ("exit 1", "modes restored"))
+            self.assert_ended(pane, "exit 1")
             self.assertEqual(pane.stderr(), what + "/dev/mem refuses address 100000 and above: Linux does not "
                              f"let programs read the memory above 1 MB{INSTEAD}\n")
 
@@ -115,7 +113,8 @@ class CommandLineTest(unittest.TestCase):
     def test_help_and_version(self):
         done = self.run_program("--help")
         self.assertEqual(done.returncode, 0)
-        self.assertTrue(done.stdout.startswith("Usage: quenchip [--image FILE | --rom FILE]\n"), done.stdout)
+        usage = "Usage: quenchip [--image FILE | --rom FILE]\n"
+        self.assertEqual(done.stdout[:len(usage)], usage, done.stdout)
         self.assertIn("--rom FILE", done.stdout)
         done = self.run_program("--version")
         self.assertEqual((done.returncode, done.stdout), (0, "quenchip 1.01\n"))

@@ -2,7 +2,7 @@
 in which colours, and which keys end which pause."""
 import unittest
 
-from harness import Images, Pane, coloured, program
+from harness import PaneTest, coloured, program
 
 TITLE_PROMPT = " This program will search your PC's chips for hidden messages!"
 GLYPHS = ("|", "/", "-", "\\")
@@ -27,26 +27,12 @@ def report_rows(prefix, offset, text, searching):
     return rows
 
 
-class ScreensTest(unittest.TestCase):
-    def setUp(self):
-        self.images = Images()
-        self.addCleanup(self.images.close)
-
-    def pane(self, *argv, **options):
-        pane = Pane(list(argv), **options)
-        self.addCleanup(pane.close)
-        return pane
-
+class ScreensTest(PaneTest):
     def assert_rows(self, screen, rows, colours=16, last_row=25):
         for row in range(2, last_row + 1):
             text, colour = rows.get(row, ("", 0))
             self.assertEqual(screen.text(row), text, f"row {row}")
             self.assertEqual(screen.colours(row, colours), coloured(text, colour), f"colours of row {row}")
-
-    def wait_for_report(self, pane, text):
-        return pane.wait_for(lambda s: s.text(17 if len(text) < 80 else 19) == "Press a key"
-                             and s.text(9 + (len(text) >= 80)) == (" " + text if len(text) < 80 else text[:80]),
-                             f"the report of {text!r}")
 
     def test_title_screens_in_sixteen_and_eight_colours(self):
         cases = [
@@ -57,14 +43,13 @@ class ScreensTest(unittest.TestCase):
         for name, title, extra, term, colours in cases:
             with self.subTest(program=name, term=term):
                 rom = self.images.rom({})
-                pane = self.pane(program(name), "--rom", rom, term=term)
-                screen = pane.wait_for(lambda s: s.text(24) == "Press a key...", "the title screen")
-                self.assertEqual(pane.state("alternate_on"), "1")
-                self.assertEqual(pane.state("cursor_flag"), "0")
+                pane = self.pane([program(name), "--rom", rom], term=term)
+                screen = self.wait_for_title(pane)
+                self.assert_terminal_taken(pane)
                 self.assertEqual(screen.text(2), title)
                 self.assertEqual(screen.text(5), TITLE_PROMPT)
                 self.assertEqual(screen.text(6), extra)
-                self.assertTrue(screen.text(25), "the credit line on row 25")
+                self.assertNotEqual(screen.text(25), "", "the credit line on row 25")
                 self.assertEqual(screen.colours(24, colours), coloured("Press a key...", 7))
                 self.assertEqual(set(screen.colours(25, colours).replace(" ", "")), {"7"})
                 self.assertEqual(screen.backgrounds(24), {0}, "black set explicitly")
@@ -88,8 +73,8 @@ class ScreensTest(unittest.TestCase):
         short = "Hello there, world"
         long = "This text is longer than the screen is wide, so the report moves it whole to the next row"
         rom = self.images.rom({0x1234: short.encode(), 0xE000: long.encode()})
-        pane = self.pane(program("quenchip"), "--rom", rom)
-        pane.wait_for_text(24, "Press a key...")
+        pane = self.pane([program("quenchip"), "--rom", rom])
+        self.wait_for_title(pane)
         pane.keys("q")
         screen = self.wait_for_report(pane, short)
         searching = "Searching the ROM-BIOS for messages..."
@@ -108,8 +93,8 @@ class ScreensTest(unittest.TestCase):
         keys = ["Up", "F5", "Home", "NPage", "M-x", "Escape", "F12", "Left"]
         texts = [f"Message number {i} is here" for i in range(len(keys) + 1)]
         rom = self.images.rom({0x400 * (i + 1): t.encode() for i, t in enumerate(texts)})
-        pane = self.pane(program("quenchip"), "--rom", rom)
-        pane.wait_for_text(24, "Press a key...")
+        pane = self.pane([program("quenchip"), "--rom", rom])
+        self.wait_for_title(pane)
         pane.keys("Down")  # ends the title alone: the first report still waits
         self.wait_for_report(pane, texts[0])
         for key, following in zip(keys, texts[1:]):
@@ -117,7 +102,7 @@ class ScreensTest(unittest.TestCase):
                 pane.keys(key)
                 self.wait_for_report(pane, following)
         pane.keys("Space")
-        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        self.assert_ended(pane)
 
     def test_completion_stays_on_the_normal_screen_above_the_prompt(self):
         cases = [
@@ -132,8 +117,8 @@ class ScreensTest(unittest.TestCase):
                     memory = ["--image", self.images.dump({0x7000: text.encode()}, 0xFFFF)]
                 else:
                     memory = ["--rom", self.images.rom({0x7000: text.encode()})]
-                pane = self.pane(program(name), *memory, say=True)
-                pane.wait_for_text(24, "Press a key...")
+                pane = self.pane([program(name), *memory], say=True)
+                self.wait_for_title(pane)
                 pane.keys("a")
                 screen = self.wait_for_report(pane, text)
                 rows = report_rows(prefix, 0x7000, text, searching)
@@ -141,14 +126,13 @@ class ScreensTest(unittest.TestCase):
                     rows[6] = (note, 15)  # the header's note stays for the first report
                 self.assert_rows(screen, rows)
                 pane.keys("b")
-                self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+                self.assert_ended(pane)
                 screen = pane.wait_for_text(9, "[exit 0]")
-                self.assertEqual(pane.state("alternate_on"), "0")
-                self.assertEqual(pane.state("cursor_flag"), "1")
+                self.assert_terminal_as_found(pane)
                 self.assertEqual(screen.text(1), "")
                 self.assertEqual(screen.text(2), complete)
                 for row in (4, 5, 7):
-                    self.assertTrue(screen.text(row), f"row {row}")
+                    self.assertNotEqual(screen.text(row), "", f"row {row}")
                     self.assertEqual(set(screen.colours(row).replace(" ", "")), {"7"}, f"row {row}")
                 for row in (3, 6, 8):
                     self.assertEqual(screen.text(row), "", f"row {row}")

@@ -3,7 +3,7 @@ against the rule of what counts as a message, applied here independently."""
 import os
 import unittest
 
-from harness import Pane, program
+from harness import Pane, PaneTest, program
 
 BIOS = "/usr/share/seabios/bios.bin"
 REJECTED = set(b'$^%_&#:+-@"*')
@@ -25,7 +25,7 @@ def expected_messages(segment):
     return found
 
 
-class SeabiosWalkTest(unittest.TestCase):
+class SeabiosWalkTest(PaneTest):
     def test_walk_over_the_seabios_rom(self):
         if not os.path.exists(BIOS):
             self.fail(f"{BIOS} is missing: install Debian's seabios package")
@@ -35,7 +35,7 @@ class SeabiosWalkTest(unittest.TestCase):
         self.assertGreater(len(messages), 3)
 
         with Pane([program("quenchip"), "--rom", BIOS]) as pane:
-            pane.wait_for_text(24, "Press a key...")
+            self.wait_for_title(pane)
             pane.keys("Enter")
             for offset, text in messages[:3]:
                 with self.subTest(offset=hex(offset)):
@@ -48,12 +48,12 @@ class SeabiosWalkTest(unittest.TestCase):
             # The keys for every report but the last, sent at once: each ends one pause.
             rest = len(messages) - 3
             if rest > 1:
-                pane._tmux("send-keys", "-t", "e2e", "-N", str(rest - 1), "x")
+                pane.keys_repeated(rest - 1, "x")
             offset, text = messages[-1]
             pane.wait_for(lambda s: s.text(5) == f"***F000:{offset:X}***", f"the last report, at F000:{offset:X}")
-            self.assertFalse(os.path.exists(pane.status_path))
+            self.assert_running(pane)
             pane.keys("x")
-            self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+            self.assert_ended(pane)
 
 
 if __name__ == "__main__":

@@ -4,34 +4,24 @@ import os
 import signal
 import unittest
 
-from harness import Images, Pane, program
+from harness import PaneTest, program
 
 TEXT = "A message to wait on"
 SECOND = "And then another one"
 
 
-class SignalsTest(unittest.TestCase):
+class SignalsTest(PaneTest):
     def setUp(self):
-        images = Images()
-        self.addCleanup(images.close)
-        self.rom = images.rom({0x2000: TEXT.encode(), 0x3000: SECOND.encode()})
+        super().setUp()
+        self.rom = self.images.rom({0x2000: TEXT.encode(), 0x3000: SECOND.encode()})
 
     def start(self, at_report=True, **options):
-        pane = Pane([program("quenchip"), "--rom", self.rom], **options)
-        self.addCleanup(pane.close)
-        pane.wait_for_text(24, "Press a key...")
+        pane = self.pane([program("quenchip"), "--rom", self.rom], **options)
+        self.wait_for_title(pane)
         if at_report:
             pane.keys("k")
             self.wait_for_report(pane, TEXT)
         return pane
-
-    @staticmethod
-    def wait_for_report(pane, text):
-        return pane.wait_for(lambda s: s.text(9) == " " + text and s.text(17) == "Press a key", f"the report of {text!r}")
-
-    def assert_terminal_as_found(self, pane):
-        self.assertEqual(pane.state("alternate_on"), "0", "normal screen")
-        self.assertEqual(pane.state("cursor_flag"), "1", "cursor shown")
 
     def test_ending_signals_restore_the_terminal_and_end_by_the_signal(self):
         cases = [
@@ -47,7 +37,7 @@ class SignalsTest(unittest.TestCase):
                     pane.keys(key)
                 else:
                     os.kill(pane.program_pid(), number)
-                self.assertEqual(pane.ended(), (f"signal {int(number)}", "modes restored"))
+                self.assert_ended(pane, f"signal {int(number)}")
                 self.assert_terminal_as_found(pane)
                 self.assertEqual(pane.stderr(), "")
 
@@ -58,12 +48,11 @@ class SignalsTest(unittest.TestCase):
         self.assert_terminal_as_found(pane)
         pane.keys("Enter")
         self.wait_for_report(pane, TEXT)
-        self.assertEqual(pane.state("alternate_on"), "1")
-        self.assertEqual(pane.state("cursor_flag"), "0")
+        self.assert_terminal_taken(pane)
         pane.keys("x")
         self.wait_for_report(pane, SECOND)
         pane.keys("x")
-        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        self.assert_ended(pane)
 
     def test_a_resize_does_not_end_a_pause_and_growing_back_redraws(self):
         pane = self.start()
@@ -76,10 +65,8 @@ class SignalsTest(unittest.TestCase):
                       "the report's top-left part in the small pane")
         pane.resize(80, 25)
         screen = pane.wait_for(lambda s: s.width == 80 and s.text(17) == "Press a key", "the report again")
-        for row in range(1, 26):
-            self.assertEqual(screen.text(row), before.text(row), f"row {row}")
-            self.assertEqual(screen.colours(row), before.colours(row), f"colours of row {row}")
-        self.assertFalse(os.path.exists(pane.status_path))
+        self.assert_same_screen(screen, before)
+        self.assert_running(pane)
         pane.keys("x")
         self.wait_for_report(pane, SECOND)
 

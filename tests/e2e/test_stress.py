@@ -8,7 +8,7 @@ import sys
 import time
 import unittest
 
-from harness import Images, Pane, Screen, program
+from harness import PaneTest, program
 
 MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
 REPORTS = 0x10000 // len(MESSAGE)
@@ -83,30 +83,16 @@ def blocked_drawing(pid):
         return "poll" not in f.read()
 
 
-class StressCase(unittest.TestCase):
-    def setUp(self):
-        self.images = Images()
-        self.addCleanup(self.images.close)
-
-    def pane(self, argv, **options):
-        pane = Pane(argv, **options)
-        self.addCleanup(pane.close)
-        return pane
-
+class StressCase(PaneTest):
     def quenchip(self, messages, **options):
         pane = self.pane([program("quenchip"), "--rom", self.images.rom(messages)], **options)
-        pane.wait_for_text(24, "Press a key...")
+        self.wait_for_title(pane)
         return pane
 
     @staticmethod
-    def wait_for_report(pane, report, prefix="***F000:", seconds=30):
+    def wait_for_report_number(pane, report, prefix="***F000:", seconds=30):
         return pane.wait_for(lambda s: s.text(5) == location(report, prefix) and s.text(17) == "Press a key",
                              f"report {report}, at {location(report, prefix)}", seconds)
-
-    @staticmethod
-    def send_repeated(pane, count, *keys):
-        """Sends the keys count times over, in one go."""
-        pane._tmux("send-keys", "-t", "e2e", "-N", str(count), *keys)
 
     def hold_in_the_walk(self, pane, pid):
         """Starts the walk with a key queued for every report and holds it in the middle
@@ -115,7 +101,7 @@ class StressCase(unittest.TestCase):
         tmux server stopped) holds it. A failure releases it too, so the clean-up can
         reach the server."""
         pane.keys("k")
-        self.send_repeated(pane, REPORTS, "x")
+        pane.keys_repeated(REPORTS, "x")
         deadline = time.monotonic() + 10
         while True:  # no pause between looks: the whole walk takes under a second
             row = pane.capture().text(5)
@@ -137,10 +123,6 @@ class StressCase(unittest.TestCase):
         wait_until(lambda: blocked_drawing(pid), "the walk to fill the stopped terminal's buffer")
         return release
 
-    def assert_terminal_as_found(self, pane):
-        self.assertEqual(pane.state("alternate_on"), "0", "normal screen")
-        self.assertEqual(pane.state("cursor_flag"), "1", "cursor shown")
-
 
 class KeystrokeFloodTest(StressCase):
     def test_ten_thousand_keys_at_once_end_one_pause_each(self):
@@ -150,30 +132,30 @@ class KeystrokeFloodTest(StressCase):
         # One key for the title and 10 000 for reports 1 to 10 000, arrows, function keys
         # and Alt combinations among them: the run must wait at report 10 001.
         pane.keys("k")
-        self.send_repeated(pane, 1000, *KEY_MIX)
-        self.wait_for_report(pane, 10001)
+        pane.keys_repeated(1000, *KEY_MIX)
+        self.wait_for_report_number(pane, 10001)
         wait_until(lambda: waits_for_a_key(pid), "the key wait of report 10001")
         self.assertEqual(pane.capture().text(5), location(10001), "still at report 10001 once waiting")
-        self.assertFalse(os.path.exists(pane.status_path))
+        self.assert_running(pane)
 
         # Keys for all but the last report: the run waits at the last one, not past it.
-        self.send_repeated(pane, REPORTS - 10001, "z")
-        screen = self.wait_for_report(pane, REPORTS)
+        pane.keys_repeated(REPORTS - 10001, "z")
+        screen = self.wait_for_report_number(pane, REPORTS)
         self.assertEqual(screen.text(9), " ab cd")
         wait_until(lambda: waits_for_a_key(pid), "the key wait of the last report")
-        self.assertFalse(os.path.exists(pane.status_path))
+        self.assert_running(pane)
         pane.keys("z")
-        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        self.assert_ended(pane)
 
 
 class FlatMemoryTest(StressCase):
     def test_ten_thousand_reports_in_flat_memory(self):
         prefix = "***FFFF:"
         pane = self.pane([program("quenlow"), "--image", self.images.dump(messages_only(), 0xFFFF)])
-        pane.wait_for_text(24, "Press a key...")
+        self.wait_for_title(pane)
         pid = pane.program_pid()
         pane.keys("k")
-        self.wait_for_report(pane, 1, prefix)
+        self.wait_for_report_number(pane, 1, prefix)
         first = process_status(pid)
         samples = []
 
@@ -182,7 +164,7 @@ class FlatMemoryTest(StressCase):
             samples.append(kib(fields, "VmRSS"))
             return screen.text(5) == location(REPORTS, prefix) and screen.text(17) == "Press a key"
 
-        self.send_repeated(pane, REPORTS - 1, "x")
+        pane.keys_repeated(REPORTS - 1, "x")
         pane.wait_for(sample, "the last report", 60)
         last = process_status(pid)
         self.assertGreaterEqual(len(samples), 2)
@@ -191,16 +173,11 @@ class FlatMemoryTest(StressCase):
         self.assertLessEqual(max(samples) - kib(first, "VmRSS"), allowance, f"resident KiB over the run: {samples}")
         self.assertLessEqual(kib(last, "VmHWM") - kib(first, "VmHWM"), allowance, "peak resident KiB")
         pane.keys("x")
-        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        self.assert_ended(pane)
 
 
 class ResizeTest(StressCase):
     TEXTS = {0x1000: b"The first of two", 0x2000: b"And the second one"}
-
-    def assert_same_screen(self, screen, before):
-        for row in range(1, 26):
-            self.assertEqual(screen.text(row), before.text(row), f"row {row}")
-            self.assertEqual(screen.colours(row), before.colours(row), f"colours of row {row}")
 
     def test_resizes_at_the_title_are_no_key_and_redraw_it(self):
         pane = self.quenchip(self.TEXTS)
@@ -215,19 +192,20 @@ class ResizeTest(StressCase):
         for row in (1, 2, 3, 4, 5, 6, 24, 25):
             self.assertEqual(screen.text(row), before.text(row), f"row {row}")
         # Blank cells too: the capture keeps the trailing ones.
-        whole = Screen(pane._tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").stdout, 80, 25)
+        whole = pane.capture(trailing_blanks=True)
+        self.assertEqual((whole.width, whole.height), (80, 25))
         self.assertEqual({cell.bg for row in whole.rows for cell in row}, {0}, "every cell on black")
-        self.assertFalse(os.path.exists(pane.status_path))
+        self.assert_running(pane)
         pane.keys("k")
         screen = pane.wait_for(lambda s: s.text(17) == "Press a key", "the first report")
         self.assertEqual(screen.text(9), " The first of two")
 
     def test_resizes_during_a_report_end_no_pause_and_redraw_it(self):
         def split_and_join(pane):
-            other = pane._tmux("split-window", "-d", "-h", "-t", "e2e", "-P", "-F", "#{pane_id}", "cat").stdout.strip()
+            other = pane.split("cat")
             pane.wait_for(lambda s: s.width < 50 and s.text(4) == "Message found at chip segment/offset:"[:s.width],
                           "the report's left part in the narrowed pane")
-            pane._tmux("kill-pane", "-t", other)
+            pane.kill_pane(other)
 
         def storm(pane):
             for width, height in [(20, 5), (200, 60), (79, 25), (80, 24), (1, 1), (132, 43)] * 7:
@@ -244,7 +222,7 @@ class ResizeTest(StressCase):
                 screen = pane.wait_for(lambda s: s.width == 80 and s.height == 25 and s.text(17) == "Press a key",
                                        "the report at 80 x 25 again")
                 self.assert_same_screen(screen, before)
-                self.assertFalse(os.path.exists(pane.status_path))
+                self.assert_running(pane)
                 pane.keys("x")
                 pane.wait_for(lambda s: s.text(9) == " And the second one", "the second report, not past it")
                 pane.close()
@@ -273,21 +251,21 @@ class ClosedTerminalTest(StressCase):
         for name, phase, how, ignored in cases:
             with self.subTest(name):
                 pane = self.pane(no_leak_check + (ignore_hangups if ignored else []) + [program("quenchip"), "--rom", rom])
-                pane.wait_for_text(24, "Press a key...")
+                self.wait_for_title(pane)
                 pid = pane.program_pid()
                 self.addCleanup(end_if_left, pid)
                 if phase == "report":
                     pane.keys("k")
-                    self.wait_for_report(pane, 1)
+                    self.wait_for_report_number(pane, 1)
                 elif phase == "walk":
                     release = self.hold_in_the_walk(pane, pid)
                 cpu_before = cpu_after = cpu_seconds(pid)
                 if how == "SIGKILL":
                     release(signal.SIGKILL)
                 elif how == "kill-pane":
-                    pane._tmux(how, "-t", "e2e")
+                    pane.kill_pane()
                 else:
-                    pane._tmux(how)
+                    pane.kill_server()
                 deadline = time.monotonic() + 5
                 while process_status(pid) is not None:
                     try:
@@ -325,13 +303,13 @@ class EndingSignalsTest(StressCase):
                     os.kill(pid, number)
                 elif phase == "report":
                     pane.keys("k")
-                    self.wait_for_report(pane, 1)
+                    self.wait_for_report_number(pane, 1)
                     pane.keys("C-c")
                 else:
                     release = self.hold_in_the_walk(pane, pid)
                     os.kill(pid, number)
                     release()
-                self.assertEqual(pane.ended(), (f"signal {int(number)}", "modes restored"))
+                self.assert_ended(pane, f"signal {int(number)}")
                 self.assert_terminal_as_found(pane)
                 self.assertEqual(pane.stderr(), "")
                 pane.close()
@@ -342,7 +320,7 @@ class ShrinkingImageTest(StressCase):
         first, second = b"Read before it was cut", b"Still the bytes it had"
         image = self.images.dump({0x3000: first, 0x9000: second}, 0xFFFF)
         pane = self.pane([program("quenlow"), "--image", image])
-        pane.wait_for_text(24, "Press a key...")
+        self.wait_for_title(pane)
         os.truncate(image, 0xFFFF0 + 0x100)  # the segment's first 256 bytes stay
         pane.keys("k")
         pane.wait_for(lambda s: s.text(5) == "***FFFF:3000***" and s.text(9) == " " + first.decode(), "the first report")
@@ -350,7 +328,7 @@ class ShrinkingImageTest(StressCase):
         pane.keys("k")
         pane.wait_for(lambda s: s.text(5) == "***FFFF:9000***" and s.text(9) == " " + second.decode(), "the second report")
         pane.keys("k")
-        self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        self.assert_ended(pane)
 
 
 if __name__ == "__main__":
