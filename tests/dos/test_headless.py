@@ -4,7 +4,7 @@ import os
 import sys
 import unittest
 
-from dosbox import PROGRAMS, SavedScreen, Session, model, text_mismatches
+from session import PROGRAMS, SavedScreen, Session, model, text_mismatches
 
 BIOS_BUFFER_KEYS = 15
 EGA_REPORT = "{}: needs an EGA or VGA colour display (video mode 0Eh)"

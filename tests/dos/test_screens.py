@@ -3,8 +3,8 @@ screenshot's cells checked, glyph and colour, against what the screen model hold
 import sys
 import unittest
 
-import dosbox
-from dosbox import (PROGRAMS, SPINNER_GLYPHS, Display, SavedScreen, Session, Window, load_font,
+import session as dosbox
+from session import (PROGRAMS, SPINNER_GLYPHS, Display, SavedScreen, Session, Window, load_font,
                     picture_mismatches, wait_for_picture)
 
 GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
