@@ -4,19 +4,14 @@ import os
 import sys
 import unittest
 
-from session import PROGRAMS, SavedScreen, Session, model, text_mismatches
+from saved_screen import SavedScreen, text_mismatches
+from session import PROGRAMS, SessionTest, model
 
 BIOS_BUFFER_KEYS = 15
 EGA_REPORT = "{}: needs an EGA or VGA colour display (video mode 0Eh)"
 
 
-class SessionTest(unittest.TestCase):
-    machine = "ega"
-
-    def setUp(self):
-        self.session = Session(machine=self.machine)
-        self.addCleanup(self.session.close)
-
+class HeadlessTest(SessionTest):
     def run_and_save(self, *commands):
         self.session.run_headless([*commands, "SAVESCR SCREEN.BIN"])
         return SavedScreen(self.session.path("SCREEN.BIN"))
@@ -28,11 +23,11 @@ class SessionTest(unittest.TestCase):
         return path
 
 
-class Completion(SessionTest):
+class Completion(HeadlessTest):
     def assert_completion_screen(self, program, saved):
         # The completion lines do not depend on the memory searched.
         expected = model(program, self.empty_segment())
-        self.assertEqual((saved.status, saved.ending), (0, 0), "the program did not end normally with status 0")
+        self.assert_ended_normally(saved)
         self.assertEqual(saved.mode, 0x03, "the completion screen is not in text mode 03h")
         self.assertEqual(text_mismatches(saved, expected["final"]), [])
         self.assertEqual(saved.cursor, tuple(expected["cursor"]), "the cursor is not under the completion text")
@@ -63,13 +58,13 @@ class Completion(SessionTest):
 
     def test_a_mode_found_at_start_other_than_text_mode_is_set_again_at_the_end(self):
         saved = self.run_and_save("SETMODE 1", "PUTKEYS " + "k" * (BIOS_BUFFER_KEYS - 1), "QUENCHIP")
-        self.assertEqual((saved.status, saved.ending), (0, 0))
+        self.assert_ended_normally(saved)
         self.assertEqual(saved.mode, 0x01)
         # Setting it again cleared the 40 x 25 screen.
         self.assertEqual({saved.row_text(r)[:40] for r in range(1, 26)}, {" " * 40})
 
 
-class NoEga(SessionTest):
+class NoEga(HeadlessTest):
     machine = "cga"
 
     def test_without_ega_each_program_ends_at_once_with_a_one_line_report(self):

@@ -3,12 +3,14 @@ screenshot's cells checked, glyph and colour, against what the screen model hold
 import sys
 import unittest
 
-import session as dosbox
-from session import (PROGRAMS, SPINNER_GLYPHS, Display, SavedScreen, Session, Window, load_font,
-                    picture_mismatches, wait_for_picture)
+from display import Display, Window
+from picture import cell_pixels, glyph_matches, load_font, picture_mismatches, row_text
+from saved_screen import SavedScreen
+from session import PROGRAMS, WAIT_SECONDS, SessionTest, model
 
 GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
 TEXT = (14, 350)  # mode 03h on an EGA
+SPINNER_GLYPHS = "|/-\\"
 
 
 def title_colours(row, column):
@@ -31,8 +33,8 @@ def cursor_cell(row, column):
 def shows_report(picture, font):
     """A report is complete once "Press a key" is drawn, on row 17, 18 or 19."""
     for row in (17, 18, 19):
-        cells = [dosbox.cell_pixels(picture, row, c, *GRAPHICS) for c in range(1, 12)]
-        if all(dosbox.glyph_matches(p, font[ord(ch)], {7}) for p, ch in zip(cells, "Press a key")):
+        cells = [cell_pixels(picture, row, c, *GRAPHICS) for c in range(1, 12)]
+        if all(glyph_matches(p, font[ord(ch)], {7}) for p, ch in zip(cells, "Press a key")):
             return True
     return False
 
@@ -41,28 +43,31 @@ def in_text_mode(picture):
     return picture[1] % TEXT[1] == 0
 
 
-class ScreensTest(unittest.TestCase):
+class ScreensTest(SessionTest):
     program = None
     segment = None
     cycles = "fixed 10000"
 
+    @property
+    def label(self):
+        return self.program
+
     def setUp(self):
         self.display = Display().__enter__()
         self.addCleanup(self.display.__exit__)
-        self.session = Session(cycles=self.cycles, label=self.program)
-        self.addCleanup(self.session.close)
+        super().setUp()
         name = PROGRAMS[self.program][:-4]
         self.session.start_windowed([f"DUMPMEM {self.segment} SEGMENT.BIN", "DUMPMEM FONT8 FONT8.BIN",
                                      "DUMPMEM FONT14 FONT14.BIN", name, "SAVESCR SCREEN.BIN", "PAUSE > NUL"],
                                     self.display.name)
         self.window = Window(self.display, self.session)
-        self.model = dosbox.model(self.program, self.session.wait_for_file("SEGMENT.BIN", 65536))
+        self.model = model(self.program, self.session.wait_for_file("SEGMENT.BIN", 65536))
         self.font8 = load_font(self.session.wait_for_file("FONT8.BIN", 128 * 8), 8)
         self.font14 = load_font(self.session.wait_for_file("FONT14.BIN", 256 * 14), 14)
 
     def wait_for(self, screen, what, allow=None, mode=GRAPHICS):
         font = self.font8 if mode == GRAPHICS else self.font14
-        return wait_for_picture(self.window, lambda p: picture_mismatches(p, screen, font, *mode, allow), what)
+        return self.window.wait_for_picture(lambda p: picture_mismatches(p, screen, font, *mode, allow), what)
 
     def see_title_then_press_a_key(self):
         self.wait_for(self.model["title"], "the title screen", title_colours)
@@ -71,9 +76,9 @@ class ScreensTest(unittest.TestCase):
     def see_completion_and_end(self):
         self.wait_for(self.model["final"], "the completion screen", cursor_cell, TEXT)
         saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", 4008))
-        self.assertEqual((saved.status, saved.ending), (0, 0))
+        self.assert_ended_normally(saved)
         self.window.key()  # the pause after the program
-        self.assertEqual(self.session.process.wait(timeout=dosbox.WAIT_SECONDS), 0)
+        self.assertEqual(self.session.process.wait(timeout=WAIT_SECONDS), 0)
 
 
 class Quenchip(ScreensTest):
@@ -97,11 +102,11 @@ class Quenlow(ScreensTest):
     segment = "FFFF"
 
     def location(self, picture):
-        return dosbox.row_text(picture, 5, self.font8, *GRAPHICS)
+        return row_text(picture, 5, self.font8, *GRAPHICS)
 
     def report_line(self, picture):
         """Where a report's message lies, its length and what it reads, as the window shows them."""
-        rows = [dosbox.row_text(picture, r, self.font8, *GRAPHICS) for r in range(1, 26)]
+        rows = [row_text(picture, r, self.font8, *GRAPHICS) for r in range(1, 26)]
         location = rows[4].strip()
         length = int(rows[11]) if rows[11].strip().isdigit() else 0
         text = rows[8][1:1 + length] if length < 80 else (rows[9] + rows[10])[:length]
@@ -125,7 +130,7 @@ class Quenlow(ScreensTest):
                     return []
                 return ["neither a new report nor the completion screen"]
 
-            picture = wait_for_picture(self.window, moved_on, "another report or the completion screen")
+            picture = self.window.wait_for_picture(moved_on, "another report or the completion screen")
             if in_text_mode(picture):
                 break
             reports.append(self.report_line(picture))

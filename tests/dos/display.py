@@ -1,0 +1,86 @@
+"""A private Xvfb display and the DOSBox window on it: keys typed into the window as a
+keyboard types them, its picture taken and waited on."""
+import os
+import select
+import subprocess
+import time
+
+from picture import from_ppm
+from session import POLL_SECONDS, WAIT_SECONDS
+
+# A folder to keep a PNG of every screen a test waited for, to look at.
+SHOTS_DIR = os.environ.get("QUENLIX_DOS_SHOTS", "")
+
+
+class Display:
+    """A private Xvfb server, on a display number it picks itself."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                self.process.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.process.kill()
+        self.process.wait()
+
+    def run(self, *args, check=True):
+        env = dict(os.environ, DISPLAY=self.name)
+        return subprocess.run(args, env=env, capture_output=True, check=check)
+
+
+class Window:
+    """The DOSBox window on a Display: keys typed into it, its picture read back."""
+
+    def __init__(self, display, session):
+        self.display, self.session = display, session
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            found = display.run("xdotool", "search", "--onlyvisible", "--class", "dosbox", check=False)
+            ids = found.stdout.split()
+            if ids:
+                self.id = ids[-1].decode()
+                break
+            if session.process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("the DOSBox window never appeared")
+            time.sleep(POLL_SECONDS)
+        display.run("xdotool", "windowfocus", "--sync", self.id)
+
+    def key(self, name="k"):
+        """Types one key into the focused window, as a real keyboard would (XTEST)."""
+        self.display.run("xdotool", "windowfocus", "--sync", self.id)
+        self.display.run("xdotool", "key", name)
+
+    def picture(self):
+        """The window's pixels as picture.from_ppm gives them."""
+        return from_ppm(self.display.run("import", "-window", self.id, "-depth", "8", "ppm:-").stdout)
+
+    def wait_for_picture(self, check, what):
+        """Polls screenshots until check(picture) gives no mismatches; fails with the last ones."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            picture = self.picture()
+            problems = check(picture)
+            if not problems:
+                if SHOTS_DIR:
+                    name = "".join(ch if ch.isalnum() else "-" for ch in what)
+                    self.display.run("import", "-window", self.id,
+                                     os.path.join(SHOTS_DIR, f"{self.session.label}-{name}.png"))
+                return picture
+            if time.monotonic() > deadline or self.session.process.poll() is not None:
+                raise AssertionError(f"the window never showed {what}:\n" + "\n".join(problems))
+            time.sleep(POLL_SECONDS)
