@@ -23,11 +23,6 @@ class SavedScreen:
         """Row (from 1) as its 80 characters."""
         return "".join(ch for ch, _ in self.cells[row - 1])
 
-    def cursor_shown(self):
-        """Whether the cursor's shape shows it: not switched off, its start line above its end."""
-        start, end = self.cursor_shape
-        return start & 0x20 == 0 and start <= end
-
 
 def text_mismatches(saved, screen):
     """Rows where the saved text screen differs from the model's: each cell's character, and

@@ -31,7 +31,9 @@ class Completion(HeadlessTest):
         self.assertEqual(saved.mode, 0x03, "the completion screen is not in text mode 03h")
         self.assertEqual(text_mismatches(saved, expected["final"]), [])
         self.assertEqual(saved.cursor, tuple(expected["cursor"]), "the cursor is not under the completion text")
-        self.assertTrue(saved.cursor_shown(), f"the cursor is hidden (shape {saved.cursor_shape})")
+        start, end = saved.cursor_shape
+        self.assertEqual(start & 0x20, 0, f"the cursor is switched off, bit 5 (shape {saved.cursor_shape})")
+        self.assertLessEqual(start, end, f"the cursor starts below its end line (shape {saved.cursor_shape})")
 
     def test_quenchip_takes_one_key_for_the_title_and_one_per_report(self):
         # F1, a key without a character, ends the title screen; the first report's pause is

@@ -88,7 +88,7 @@ class Quenchip(ScreensTest):
     cycles = "fixed 5000"
 
     def test_title_search_header_reports_and_completion(self):
-        self.assertTrue(self.model["waits"], "the model finds no message in DOSBox's F000")
+        self.assertNotEqual(self.model["waits"], [], "the model finds no message in DOSBox's F000")
         self.see_title_then_press_a_key()
         self.wait_for(self.model["header"], "the search header", spinner_or_blank)
         for number, report in enumerate(self.model["waits"], 1):
