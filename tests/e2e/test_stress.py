@@ -91,6 +91,7 @@ class StressCase(PaneTest):
 
     @staticmethod
     def wait_for_report_number(pane, report, prefix="***F000:", seconds=30):
+        """Waits until report number report (from 1) of messages_only() is drawn to its end."""
         return pane.wait_for(lambda s: s.text(5) == location(report, prefix) and s.text(17) == "Press a key",
                              f"report {report}, at {location(report, prefix)}", seconds)
 
