@@ -6,7 +6,6 @@ add_library(quenlix_freestanding OBJECT ${quenlix_freestanding_sources})
 target_include_directories(quenlix_freestanding PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_features(quenlix_freestanding PRIVATE cxx_std_20)
 target_compile_options(quenlix_freestanding PRIVATE -ffreestanding -fno-exceptions -fno-rtti -O2)
-quenlix_warnings(quenlix_freestanding)
 
 find_program(QUENLIX_NM NAMES nm REQUIRED)
 add_custom_target(freestanding_check ALL

@@ -1,8 +1,3 @@
-# Warnings for one target; errors in CI so no warning lands.
-option(QUENLIX_WERROR "Treat warnings as errors" OFF)
-function(quenlix_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
-    if(QUENLIX_WERROR)
-        target_compile_options(${target} PRIVATE -Werror)
-    endif()
-endfunction()
+# Warnings for everything this project compiles, set once for the whole tree. The presets
+# that CI builds make them errors (CMAKE_COMPILE_WARNING_AS_ERROR), so no warning lands.
+add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
