@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct KeyCase {
     std::vector<std::string> parts;
     std::vector<std::vector<int>> keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyDecoderTest : public ::testing::TestWithParam<KeyCase> {};
 

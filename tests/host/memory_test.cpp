@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +49,7 @@ struct PlacementCase {
     std::uint16_t offset;
     int fileOffset;  // the file byte read there, or -1 for FF (not covered)
 };
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class PlacementTest : public MemoryFiles, public ::testing::WithParamInterface<PlacementCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct OptionsCase {
     std::string path;
     std::string usageError;  // empty: none
 };
+void PrintTo(const OptionsCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 

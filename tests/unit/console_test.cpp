@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "support/test_device.hpp"
@@ -79,6 +81,7 @@ struct FitCase {
     int firstRow, firstColumn;  // where its first character goes
     int endRow, endColumn;      // cursor afterwards
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << "column " << c.startColumn << ", length " << c.length; }
 
 class FitTest : public ConsoleTest, public ::testing::WithParamInterface<FitCase> {};
 
@@ -103,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Console, FitTest,
         FitCase{2, 80, 11, 1, 11, 81},    // one more than the places left
         FitCase{2, 100, 11, 1, 12, 21},   // moved whole, then wraps
         FitCase{80, 1, 10, 80, 10, 81},
-        FitCase{80, 2, 11, 1, 11, 3}));
+        FitCase{80, 2, 11, 1, 11, 3}),
+    [](const auto& p) { return "column" + std::to_string(p.param.startColumn) + "Length" + std::to_string(p.param.length); });
 
 TEST_F(ConsoleTest, WritingPastColumn80EndsTheLineBeforeTheNextCharacter) {
     console.moveCursor(4, 1);
@@ -138,6 +142,7 @@ struct ScrollCase {
     const char* name;
     int fromRow;
 };
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrollTest : public ConsoleTest, public ::testing::WithParamInterface<ScrollCase> {};
 
@@ -190,6 +195,7 @@ struct NumberCase {
     std::int16_t value;
     const char* shown;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.value; }
 
 class PrintNumberTest : public ConsoleTest, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -205,7 +211,8 @@ TEST_P(PrintNumberTest, SignPlaceDigitsAndASpaceThenALineEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Console, PrintNumberTest,
     ::testing::Values(NumberCase{12, " 12 "}, NumberCase{-5, "-5 "}, NumberCase{0, " 0 "},
-                      NumberCase{100, " 100 "}, NumberCase{32767, " 32767 "}, NumberCase{-32768, "-32768 "}));
+                      NumberCase{100, " 100 "}, NumberCase{32767, " 32767 "}, NumberCase{-32768, "-32768 "}),
+    [](const auto& p) { return (p.param.value < 0 ? "minus" : "") + std::to_string(std::abs(p.param.value)); });
 
 TEST_F(ConsoleTest, PrintNumberIsOneItemForTheFitRule) {
     console.moveCursor(12, 78);
@@ -282,6 +289,7 @@ struct RefusedCase {
     void (*request)(Console&);
     const char* report;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedRequestTest : public ::testing::TestWithParam<RefusedCase> {};
 

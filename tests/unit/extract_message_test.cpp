@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,7 @@ struct RunCase {
     bool found;
     std::uint32_t positionAdvance;  // the text found is the bytes before that offset
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class RunTest : public ExtractTest, public ::testing::WithParamInterface<RunCase> {};
 
@@ -122,7 +124,8 @@ TEST_P(TerminatorTest, IsNoStartAndEndsARun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extraction, TerminatorTest,
-                         ::testing::Values(0, 9, 10, 13, 27, 31, 123, 124, 126, 127, 128, 160, 200, 254, 255));
+                         ::testing::Values(0, 9, 10, 13, 27, 31, 123, 124, 126, 127, 128, 160, 200, 254, 255),
+                         [](const auto& p) { return "byte" + std::to_string(p.param); });
 
 enum class Place { first, middle, last };
 
@@ -146,6 +149,7 @@ std::string placeName(Place place) {
     }
     return {};
 }
+void PrintTo(Place place, std::ostream* os) { *os << placeName(place); }
 
 std::string characterName(char ch) {
     if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return std::string(1, ch);
@@ -236,6 +240,7 @@ struct LongRunCase {
     std::size_t runBytes;
     std::vector<std::pair<std::uint32_t, std::size_t>> found;  // offset from the run's start, length
 };
+void PrintTo(const LongRunCase& c, std::ostream* os) { *os << c.runBytes << " run bytes"; }
 
 class LongRunTest : public ExtractTest, public ::testing::WithParamInterface<LongRunCase> {};
 
@@ -272,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Extraction, LongRunTest,
         LongRunCase{107, {{102, 5}}},
         LongRunCase{150, {{102, 48}}},
         LongRunCase{203, {}},    // two dropped pieces, the second ends on the terminator
-        LongRunCase{250, {{204, 46}}}));
+        LongRunCase{250, {{204, 46}}}),
+    [](const auto& p) { return "runOf" + std::to_string(p.param.runBytes); });
 
 // A run still open at offset 65535: there is no byte after it.
 struct SegmentEndCase {
@@ -282,6 +288,7 @@ struct SegmentEndCase {
     bool found;
     std::uint32_t position;
 };
+void PrintTo(const SegmentEndCase& c, std::ostream* os) { *os << c.name; }
 
 class SegmentEndTest : public ExtractTest, public ::testing::WithParamInterface<SegmentEndCase> {};
 
