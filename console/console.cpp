@@ -24,7 +24,8 @@ int appendText(char* out, int n, const char* text) {
 
 int appendSigned(char* out, int n, int value) {
     if (value < 0) out[n++] = '-';
-    return appendDecimal(out, n, value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value));
+    return appendDecimal(out, n,
+                         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value));
 }
 
 }  // namespace

@@ -123,75 +123,75 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool writes = false;
 
         switch (in.next() % 9) {
-        case 0: {
-            const int row = 1 + in.next() % 25;
-            const int column = 1 + in.next() % 80;
-            console.moveCursor(row, column);
-            model.row = row;
-            model.column = column;
-            break;
-        }
-        case 1:
-            model.colour = in.next() % 16;
-            console.setForeground(model.colour);
-            break;
-        case 2: {
-            const std::string t = in.text();
-            console.printText(textOf(t));
-            model.write(t);
-            writes = true;
-            break;
-        }
-        case 3: {
-            const std::string t = in.text();
-            console.printLine(textOf(t));
-            model.write(t);
-            model.lineEnd();
-            writes = true;
-            break;
-        }
-        case 4: {
-            const std::uint8_t low = in.next();
-            const auto number = static_cast<std::int16_t>(low | in.next() << 8);
-            char form[16];
-            std::snprintf(form, sizeof form, "%s%d ", number < 0 ? "" : " ", number);
-            console.printNumber(number);
-            model.write(form);
-            model.lineEnd();
-            writes = true;
-            break;
-        }
-        case 5: {
-            std::uint32_t value = 0;
-            for (int i = 0; i < 4; ++i) value = value << 8 | in.next();
-            const HexText hex = hexText(value);
-            char form[16];
-            std::snprintf(form, sizeof form, "%X", value);
-            require(std::string(hex.digits, hex.length) == form, "hexText differs from the hexadecimal form");
-            console.printText(hex);
-            model.write(form);
-            writes = true;
-            break;
-        }
-        case 6:
-            console.clearScreen();
-            model.clear();
-            break;
-        case 7: {
-            const int mode = in.next() % 2 == 0 ? 8 : 0;
-            console.setScreenMode(mode);
-            require(console.screen().mode == mode, "the screen model does not hold the mode set");
-            model.clear();
-            model.colour = mode == 8 ? 15 : 7;
-            break;
-        }
-        default: {
-            // An empty line end: moves the cursor, draws nothing.
-            console.printLine("");
-            model.lineEnd();
-            writes = true;
-            break;
-        }
+            case 0: {
+                const int row = 1 + in.next() % 25;
+                const int column = 1 + in.next() % 80;
+                console.moveCursor(row, column);
+                model.row = row;
+                model.column = column;
+                break;
+            }
+            case 1:
+                model.colour = in.next() % 16;
+                console.setForeground(model.colour);
+                break;
+            case 2: {
+                const std::string t = in.text();
+                console.printText(textOf(t));
+                model.write(t);
+                writes = true;
+                break;
+            }
+            case 3: {
+                const std::string t = in.text();
+                console.printLine(textOf(t));
+                model.write(t);
+                model.lineEnd();
+                writes = true;
+                break;
+            }
+            case 4: {
+                const std::uint8_t low = in.next();
+                const auto number = static_cast<std::int16_t>(low | in.next() << 8);
+                char form[16];
+                std::snprintf(form, sizeof form, "%s%d ", number < 0 ? "" : " ", number);
+                console.printNumber(number);
+                model.write(form);
+                model.lineEnd();
+                writes = true;
+                break;
+            }
+            case 5: {
+                std::uint32_t value = 0;
+                for (int i = 0; i < 4; ++i) value = value << 8 | in.next();
+                const HexText hex = hexText(value);
+                char form[16];
+                std::snprintf(form, sizeof form, "%X", value);
+                require(std::string(hex.digits, hex.length) == form, "hexText differs from the hexadecimal form");
+                console.printText(hex);
+                model.write(form);
+                writes = true;
+                break;
+            }
+            case 6:
+                console.clearScreen();
+                model.clear();
+                break;
+            case 7: {
+                const int mode = in.next() % 2 == 0 ? 8 : 0;
+                console.setScreenMode(mode);
+                require(console.screen().mode == mode, "the screen model does not hold the mode set");
+                model.clear();
+                model.colour = mode == 8 ? 15 : 7;
+                break;
+            }
+            default: {
+                // An empty line end: moves the cursor, draws nothing.
+                console.printLine("");
+                model.lineEnd();
+                writes = true;
+                break;
+            }
         }
 
         const Screen& screen = console.screen();

@@ -227,15 +227,11 @@ const ScanProfile& fillSegment(const std::uint8_t* data, std::size_t size, std::
     std::memset(segment, filler, segmentBytes);
     if (length > 0) {
         switch (control % 3) {
-        case 0:
-            for (std::uint32_t i = 0; i < segmentBytes; ++i) segment[i] = body[i % length];
-            break;
-        case 1:
-            std::memcpy(segment, body, length);
-            break;
-        default:
-            std::memcpy(segment + segmentBytes - length, body, length);
-            break;
+            case 0:
+                for (std::uint32_t i = 0; i < segmentBytes; ++i) segment[i] = body[i % length];
+                break;
+            case 1: std::memcpy(segment, body, length); break;
+            default: std::memcpy(segment + segmentBytes - length, body, length); break;
         }
     }
     return (control & 0x80) != 0 ? quenlowProfile : quenchipProfile;

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "console/console.hpp"
-#include "host/terminal_check.hpp"
 #include "console/terminal/terminal_device.hpp"
-#include "host/options.hpp"
-#include "host/report.hpp"
 #include "host/memory/image_memory.hpp"
 #include "host/memory/physical_memory.hpp"
+#include "host/options.hpp"
+#include "host/report.hpp"
+#include "host/terminal_check.hpp"
 #include "search/search_program.hpp"
 
 #ifndef QUENLIX_VERSION

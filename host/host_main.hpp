@@ -5,7 +5,7 @@
 namespace quenlix {
 
 struct HostProgram {
-    const char* name;         // as the error reports and --help name the program
+    const char* name;  // as the error reports and --help name the program
     const ScanProfile& profile;
     const char* searchedArea;  // for --help: what the segment holds
 };

@@ -59,8 +59,9 @@ Options parseOptions(int argc, const char* const* argv) {
 
 std::string usageText(const char* program, const char* segmentDescription) {
     const std::string name = program;
-    return "Usage: " + name + " [--image FILE | --rom FILE]\n" +
-           "Shows, one at a time, the plain-text messages in " + segmentDescription + ".\n"
+    return "Usage: " + name + " [--image FILE | --rom FILE]\n" + "Shows, one at a time, the plain-text messages in " +
+           segmentDescription +
+           ".\n"
            "\n"
            "  (no option)    read this machine's physical memory through /dev/mem (needs root)\n"
            "  --image FILE   read a raw dump of physical memory that starts at address 0\n"

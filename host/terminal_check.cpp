@@ -36,19 +36,20 @@ Report checkTerminal() {
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
         if (status == -1) return {"cannot use the terminal", "the terminfo database cannot be found"};
-        if (status == 1) return {"cannot use the terminal", "type \"" + type + "\" is a hardcopy terminal and cannot place the cursor"};
+        if (status == 1)
+            return {"cannot use the terminal",
+                    "type \"" + type + "\" is a hardcopy terminal and cannot place the cursor"};
         return {"cannot use the terminal", "type \"" + type + "\" is not known to the terminfo database"};
     }
-    if (!hasString("cup"))
-        return {"cannot use the terminal", "type \"" + type + "\" cannot place the cursor"};
+    if (!hasString("cup")) return {"cannot use the terminal", "type \"" + type + "\" cannot place the cursor"};
 
     TerminalSize size = currentTerminalSize();
     if (size.columnCount == 0) size = {tigetnum("cols"), tigetnum("lines")};
     if (size.columnCount < screenColumns || size.rowCount < screenRows)
-        return {"terminal too small",
-                "it has " + std::to_string(size.columnCount > 0 ? size.columnCount : 0) + " columns and " +
-                    std::to_string(size.rowCount > 0 ? size.rowCount : 0) + " rows; it needs at least " +
-                    std::to_string(screenColumns) + " columns and " + std::to_string(screenRows) + " rows"};
+        return {"terminal too small", "it has " + std::to_string(size.columnCount > 0 ? size.columnCount : 0) +
+                                          " columns and " + std::to_string(size.rowCount > 0 ? size.rowCount : 0) +
+                                          " rows; it needs at least " + std::to_string(screenColumns) +
+                                          " columns and " + std::to_string(screenRows) + " rows"};
     return {};
 }
 

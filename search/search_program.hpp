@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "search/memory_reader.hpp"
 #include "search/extract_message.hpp"
+#include "search/memory_reader.hpp"
 #include "search/scan_profile.hpp"
 
 namespace quenlix {

@@ -2,8 +2,8 @@
 
 #include "console/dos/bios_clock.hpp"
 #include "console/dos/bios_keys.hpp"
-#include "console/palette.hpp"
 #include "console/dos/interrupt.hpp"
+#include "console/palette.hpp"
 
 namespace quenlix {
 
@@ -28,7 +28,8 @@ bool isTextMode(std::uint8_t biosMode) { return biosMode <= 3 || biosMode == 7; 
 
 // Row and column count from 0 here, as the BIOS counts them.
 void moveBiosCursor(int row, int column) {
-    interrupt<0x10>({.ax = word(0x02, 0), .bx = 0, .dx = word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column))});
+    interrupt<0x10>(
+        {.ax = word(0x02, 0), .bx = 0, .dx = word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column))});
 }
 
 // Appends a zero-terminated text; returns the new length.
@@ -39,7 +40,8 @@ int append(char* out, int n, int capacity, const char* text) {
 
 }  // namespace
 
-BiosDevice::BiosDevice(const char* name, Abort abort) : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
+BiosDevice::BiosDevice(const char* name, Abort abort)
+    : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
     fillGrid(shown_);
 }
 

@@ -23,9 +23,9 @@ constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4;
 struct ModifiedCodes {
     std::uint8_t plain, ctrl, alt;
 };
-constexpr ModifiedCodes home{0x47, 0x77, 0x97}, up{0x48, 0x8D, 0x98}, pageUp{0x49, 0x84, 0x99},
-    left{0x4B, 0x73, 0x9B}, centre{0x4C, 0x8F, 0x4C}, right{0x4D, 0x74, 0x9D}, end{0x4F, 0x75, 0x9F},
-    down{0x50, 0x91, 0xA0}, pageDown{0x51, 0x76, 0xA1}, insert{0x52, 0x92, 0xA2}, del{0x53, 0x93, 0xA3};
+constexpr ModifiedCodes home{0x47, 0x77, 0x97}, up{0x48, 0x8D, 0x98}, pageUp{0x49, 0x84, 0x99}, left{0x4B, 0x73, 0x9B},
+    centre{0x4C, 0x8F, 0x4C}, right{0x4D, 0x74, 0x9D}, end{0x4F, 0x75, 0x9F}, down{0x50, 0x91, 0xA0},
+    pageDown{0x51, 0x76, 0xA1}, insert{0x52, 0x92, 0xA2}, del{0x53, 0x93, 0xA3};
 
 Key navigation(const ModifiedCodes& codes, int modifiers) {
     if (modifiers & ctrlBit) return extended(codes.ctrl);
@@ -52,6 +52,8 @@ Key functionKey(int number, int modifiers) {
 // The key a CSI or SS3 sequence names by its final byte, with numeric parameter p1
 // (0 when none) and modifiers; unnamed when it names none.
 Key finalKey(unsigned char final, int p1, int modifiers) {
+    // Tables of keys, a key a line with every code that names it.
+    // clang-format off
     switch (final) {
         case 'A': return navigation(up, modifiers);
         case 'B': return navigation(down, modifiers);
@@ -78,6 +80,7 @@ Key finalKey(unsigned char final, int p1, int modifiers) {
         case 23: case 24: return functionKey(p1 - 12, modifiers);
         default: return unnamed();
     }
+    // clang-format on
 }
 
 // Escape then a character: Alt held with that key.
@@ -87,8 +90,10 @@ Key altKey(unsigned char ch) {
     unsigned char lower = ch >= 'A' && ch <= 'Z' ? static_cast<unsigned char>(ch - 'A' + 'a') : ch;
     for (int r = 0; r < 3; ++r)
         for (int i = 0; rows[r][i] != 0; ++i)
-            if (static_cast<unsigned char>(rows[r][i]) == lower) return extended(static_cast<std::uint8_t>(rowStarts[r] + i));
+            if (static_cast<unsigned char>(rows[r][i]) == lower)
+                return extended(static_cast<std::uint8_t>(rowStarts[r] + i));
     if (ch >= '1' && ch <= '9') return extended(static_cast<std::uint8_t>(0x78 + ch - '1'));
+    // clang-format off
     switch (ch) {
         case '0': return extended(0x81);
         case '-': return extended(0x82);
@@ -99,6 +104,7 @@ Key altKey(unsigned char ch) {
         case escape: return extended(0x01);
         default: return unnamed();
     }
+    // clang-format on
 }
 
 // A byte that is a key by itself: the terminal's Delete is the PC's Backspace, and

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "console/palette.hpp"
-#include "console/terminal/terminal_size.hpp"
 #include "console/terminal/terminal_signals.hpp"
+#include "console/terminal/terminal_size.hpp"
 
 namespace quenlix {
 
@@ -128,8 +128,7 @@ void TerminalDevice::drawNormal(std::uint32_t rows) {
             }
             // One run of changed cells after one cursor move.
             terminfo_.moveTo(r, c);
-            while (c < screenColumns && c < shownColumns &&
-                   (!frontValid_ || front_[r][c] != screen_->cells[r][c])) {
+            while (c < screenColumns && c < shownColumns && (!frontValid_ || front_[r][c] != screen_->cells[r][c])) {
                 const Cell& cell = screen_->cells[r][c];
                 terminfo_.setColour(terminalColour(cell.fg & 15, normalColours_));
                 terminfo_.put(printable(cell.ch));

@@ -23,7 +23,8 @@ struct FileDescriptor {
 std::int64_t imageStart(ImageKind kind, std::int64_t size) { return kind == ImageKind::raw ? 0 : 0x100000 - size; }
 
 OpenedMemory openImage(const std::string& path, ImageKind kind, PhysicalRange range) {
-    const std::string what = std::string(kind == ImageKind::raw ? "cannot read memory image \"" : "cannot read ROM image \"") + path + "\"";
+    const std::string what =
+        std::string(kind == ImageKind::raw ? "cannot read memory image \"" : "cannot read ROM image \"") + path + "\"";
     auto problem = [&what](const std::string& why) { return OpenedMemory{nullptr, Report{what, why}}; };
 
     FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};

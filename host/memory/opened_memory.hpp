@@ -2,8 +2,8 @@
 // A memory source made ready for a walk, or the report of why it could not be.
 #include <memory>
 
-#include "host/report.hpp"
 #include "host/memory/window_memory.hpp"
+#include "host/report.hpp"
 
 namespace quenlix {
 

@@ -28,7 +28,9 @@ Report openRefusal(int error, const char* device) {
     switch (error) {
         case ENOENT: return {what(), name + " does not exist on this system" + instead};
         case EACCES:
-        case EPERM: return {what(), "opening " + name + " is not permitted (it needs root, and a kernel that allows it)" + instead};
+        case EPERM:
+            return {what(),
+                    "opening " + name + " is not permitted (it needs root, and a kernel that allows it)" + instead};
         default: return {what(), "cannot open " + name + ": " + std::strerror(error) + instead};
     }
 }

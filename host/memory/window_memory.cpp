@@ -17,7 +17,8 @@ std::string hexRange(const PhysicalRange& range) { return hexAddress(range.first
 WindowMemory::WindowMemory(std::uint32_t first, std::vector<std::uint8_t> bytes)
     : first_(first), length_(static_cast<std::uint32_t>(bytes.size())), copy_(std::move(bytes)), bytes_(copy_.data()) {}
 
-WindowMemory::WindowMemory(std::uint32_t first, std::uint32_t length, void* mapping, std::size_t mappedLength, std::size_t skip)
+WindowMemory::WindowMemory(std::uint32_t first, std::uint32_t length, void* mapping, std::size_t mappedLength,
+                           std::size_t skip)
     : first_(first),
       length_(length),
       mapping_(mapping),

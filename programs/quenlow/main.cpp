@@ -4,5 +4,6 @@
 int main(int argc, char** argv) {
     return quenlix::hostMain(argc, argv,
                              {"quenlow", quenlix::quenlowProfile,
-                              "segment FFFF of this PC's memory, the top of the real-mode address space, where DOS keeps many of its messages"});
+                              "segment FFFF of this PC's memory, the top of the real-mode address space, where DOS "
+                              "keeps many of its messages"});
 }

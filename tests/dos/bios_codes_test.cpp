@@ -28,13 +28,13 @@ TEST(BiosKeys, CharacterKeysAndKeysWithoutACharacter) {
         Key key;
     };
     const Case cases[] = {
-        {0x1E61, {{'a', 0}, 1}},                           // a letter: its character only
-        {0x011B, {{27, 0}, 1}},                            // Escape
-        {0x0020, {{' ', 0}, 1}},                           // a character with no scan code
-        {0x3B00, {{0, 0x3B}, 2}},                          // F1
-        {0x48E0, {{0, 0x48}, 2}},                          // the enhanced keyboard's own up arrow
-        {0x00E0, {{static_cast<char>(0xE0), 0}, 1}},       // E0h typed as a character
-        {0x8500, {{0, static_cast<char>(0x85)}, 2}},       // F11
+        {0x1E61, {{'a', 0}, 1}},                      // a letter: its character only
+        {0x011B, {{27, 0}, 1}},                       // Escape
+        {0x0020, {{' ', 0}, 1}},                      // a character with no scan code
+        {0x3B00, {{0, 0x3B}, 2}},                     // F1
+        {0x48E0, {{0, 0x48}, 2}},                     // the enhanced keyboard's own up arrow
+        {0x00E0, {{static_cast<char>(0xE0), 0}, 1}},  // E0h typed as a character
+        {0x8500, {{0, static_cast<char>(0x85)}, 2}},  // F11
     };
     for (const Case& c : cases) {
         const Key key = keyFromBios(c.bios);

@@ -110,7 +110,8 @@ TEST_F(MemoryFiles, PhysicalMemoryReadsBothSegmentsAtTheirAddresses) {
         OpenedMemory opened = openPhysicalMemory(searchedRange(segment), device.c_str());
         ASSERT_FALSE(opened.problem.failed()) << opened.problem.why;
         for (std::uint32_t offset : {0u, 0x10u, 0x1234u, 0xFFFFu})
-            EXPECT_EQ(opened.memory->readByte(segment, static_cast<std::uint16_t>(offset)), marker(segment * 16u + offset))
+            EXPECT_EQ(opened.memory->readByte(segment, static_cast<std::uint16_t>(offset)),
+                      marker(segment * 16u + offset))
                 << std::hex << segment << ":" << offset;
     }
 }
@@ -137,8 +138,10 @@ TEST(PhysicalMemoryReports, SayWhereTheDeviceRefusesAndWhatToUseInstead) {
         int error;
         std::string why;
     } reads[] = {
-        {0x100000, EPERM, "/dev/mem refuses address 100000 and above: Linux does not let programs read the memory above 1 MB"},
-        {0x101000, EACCES, "/dev/mem refuses address 101000 and above: Linux does not let programs read the memory above 1 MB"},
+        {0x100000, EPERM,
+         "/dev/mem refuses address 100000 and above: Linux does not let programs read the memory above 1 MB"},
+        {0x101000, EACCES,
+         "/dev/mem refuses address 101000 and above: Linux does not let programs read the memory above 1 MB"},
         {0xFF000, EPERM, "/dev/mem refuses address FF000: Operation not permitted"},
         {0x100000, EIO, "/dev/mem refuses address 100000: Input/output error"},
         {0xF8000, 0, "/dev/mem ends before address F8000"},

@@ -19,7 +19,10 @@ public:
     void queueExtendedKey(std::uint8_t scanCode) { keys.push_back(extendedKey(scanCode)); }
 
     // Queue a keystroke to arrive at the given poll (1 = the first poll).
-    void keyAtPoll(int pollNumber, char ch) { pollKeyAt = pollNumber; pollKeyChar = ch; }
+    void keyAtPoll(int pollNumber, char ch) {
+        pollKeyAt = pollNumber;
+        pollKeyChar = ch;
+    }
 
     void setMode(int mode) override { modes.push_back(mode); }
     void present(const Screen& screen, std::uint32_t changedRows) override {
@@ -68,15 +71,15 @@ public:
 
     std::deque<Key> keys;
     ClockTime clock{};
-    std::deque<std::uint32_t> clockScript;  // hundredths read in turn; the last one stays
+    std::deque<std::uint32_t> clockScript;   // hundredths read in turn; the last one stays
     bool answerEveryWait = false;            // a wait with no key queued gets anyKey
     void (*onClock)(TestDevice&) = nullptr;  // at every clock read, after it is counted
 
     std::vector<int> modes;
-    std::vector<Screen> presented;            // every screen presented, in order
+    std::vector<Screen> presented;             // every screen presented, in order
     std::vector<std::uint32_t> presentedRows;  // the changed rows given with each
-    std::vector<Screen> pollScreens;          // the screen last presented at each poll
-    std::vector<Screen> waitScreens;          // and at each key wait
+    std::vector<Screen> pollScreens;           // the screen last presented at each poll
+    std::vector<Screen> waitScreens;           // and at each key wait
     int polls = 0;
     int clockReads = 0;
     int answeredWaits = 0;

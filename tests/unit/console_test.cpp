@@ -255,8 +255,8 @@ TEST(RoundedSeconds, HalvesGoToTheEvenNeighbour) {
     const struct {
         std::uint32_t hundredths;
         std::uint32_t seconds;
-    } cases[] = {{0, 0}, {49, 0}, {50, 0}, {51, 1}, {150, 2}, {250, 2}, {251, 3}, {8639949, 86399}, {8639950, 86400},
-                 {8639999, 86400}};
+    } cases[] = {{0, 0},   {49, 0},  {50, 0},          {51, 1},          {150, 2},
+                 {250, 2}, {251, 3}, {8639949, 86399}, {8639950, 86400}, {8639999, 86400}};
     for (const auto& c : cases) EXPECT_EQ(roundedSeconds(ClockTime{c.hundredths}), c.seconds) << c.hundredths;
 }
 

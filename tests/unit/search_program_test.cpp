@@ -219,7 +219,7 @@ TEST_P(ProgramTest, TheWalkReadsEveryOffsetOnceInOrderAndReportsEachMessage) {
         const char* hex;
         std::string text;
     } expected[] = {{"0", "First words"}, {"166", longRun.substr(102)}, {"500", "Line one"},
-                    {"50A", "Line two"},  {"7001", "Hello there"},       {"FFF6", "Tail words"}};
+                    {"50A", "Line two"},  {"7001", "Hello there"},      {"FFF6", "Tail words"}};
 
     device.queueKey('x');
     device.answerEveryWait = true;
@@ -289,8 +289,7 @@ TEST_P(ReportTest, ShowsWhereTheTextIsTheTextAndItsLengthThenRedrawsTheSearchLin
     run.scanStep(quenchipProfile, run.position);
 
     ASSERT_EQ(device.waitScreens.size(), 1u);
-    expectScreen(device.waitScreens[0],
-                 reportRows(quenchip, c.offsetHex, c.text, c.lengthHex, c.extraRows), "report");
+    expectScreen(device.waitScreens[0], reportRows(quenchip, c.offsetHex, c.text, c.lengthHex, c.extraRows), "report");
 
     expectScreen(device.shown(), {{2, quenchip.searchingLine, 'F'}}, "after the keystroke");
     expectCursor(4, 1);
@@ -335,9 +334,9 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
     const struct {
         int step;
         const char* glyph;
-    } glyphSteps[] = {{30, "|"},   {60, "/"},   {90, "-"},   {120, "\\"}, {150, "|"}, {180, "/"},
-                      {210, "-"},  {240, "\\"}, {299, "|"},  {329, "/"},  {359, "-"}, {389, "\\"},
-                      {419, "|"},  {449, "/"},  {479, "-"},  {509, "\\"}, {568, "|"}, {598, "/"}};
+    } glyphSteps[] = {{30, "|"},  {60, "/"},   {90, "-"},  {120, "\\"}, {150, "|"}, {180, "/"},
+                      {210, "-"}, {240, "\\"}, {299, "|"}, {329, "/"},  {359, "-"}, {389, "\\"},
+                      {419, "|"}, {449, "/"},  {479, "-"}, {509, "\\"}, {568, "|"}, {598, "/"}};
     std::string shown;  // nothing before the first glyph step
     std::size_t next = 0;
     for (int step = 1; step <= 600; ++step) {
