@@ -11,6 +11,7 @@ packages=(
     seabios
     clang libclang-rt-14-dev
     valgrind time
+    clang-format shellcheck pyflakes3
 )
 [ "$#" -gt 0 ] && packages=("$@")
 

@@ -1,32 +1,146 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit and end-to-end tests of the host programs
-# (plain and under AddressSanitizer + UndefinedBehaviorSanitizer), the DOS programs in
-# DOSBox, and the fuzz targets for a bounded time. Exits non-zero on any failure.
+# Lints the sources, then builds everything and runs every test: the host and DOS programs
+# in one build (unit tests, end-to-end tests in tmux, the DOS programs in DOSBox), the host
+# programs again under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets
+# for a bounded time. Prints a line as each stage ends and a summary at the end; each
+# stage's whole output is kept in build/logs/ and, when the stage fails, its failing part
+# is printed. QUENLIX_FAIL_ON_SKIP=1 (CI sets it) makes a skipped test fail the run.
+# Exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-bash scripts/install-deps.sh
+logs=build/logs
+rm -rf "$logs"
+mkdir -p "$logs"
+begin=$SECONDS
+summary=()
+status=0
+echo "Linting, building and testing everything: a line as each stage ends; whole logs in $logs/"
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+# report STAGE OUTCOME [DETAIL]...: a line for the stage, now and in the summary.
+report() {
+    local line detail
+    line=$(printf '%-15s %s' "$1" "$2")
+    shift 2
+    for detail in "$@"; do line+=$'\n'"                  $detail"; done
+    echo "$line"
+    summary+=("$line")
+}
 
-stage "DOS programs"
-cmake --preset dos >/dev/null
-cmake --build --preset dos -j "$jobs"
+# failed STAGE OUTCOME LOG [LINES]: reports the stage failed and prints the end of its log.
+failed() {
+    status=1
+    report "$1" "FAILED: $2 (log $3)"
+    tail -n "${4:-60}" "$3" | sed 's/^/    | /'
+}
 
-stage "host build"
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
+# step STAGE LOG COMMAND...: runs the command with its output in LOG.
+step() {
+    local stage=$1 log=$2 started=$SECONDS
+    shift 2
+    if "$@" >"$log" 2>&1; then
+        report "$stage" "passed ($((SECONDS - started)) s)"
+    else
+        failed "$stage" "exit status $? after $((SECONDS - started)) s" "$log"
+        return 1
+    fi
+}
 
-stage "tests"
-ctest --preset dev -j "$jobs"
+# The files of the tree: those git tracks, or, outside a clone, all but the builds.
+files() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files
+    else
+        find . \( -path ./build -o -path ./.git \) -prune -o -type f -print | sed 's|^\./||'
+    fi
+}
 
-stage "sanitizer build and tests"
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+shell_scripts() {
+    local f
+    files | while IFS= read -r f; do
+        case ${f##*/} in
+        *.sh) echo "$f" ;;
+        *.*) ;;
+        *) head -n 1 "$f" | grep -qE '^#!.*\b(ba)?sh\b' && echo "$f" ;;
+        esac
+    done
+}
 
+lint() {
+    local log=$logs/lint.log started=$SECONDS bad=()
+    local cxx python shell
+    mapfile -t cxx < <(files | grep -E '\.(cpp|hpp|cc|h)$')
+    mapfile -t python < <(files | grep -E '\.py$')
+    mapfile -t shell < <(shell_scripts)
+    {
+        echo "== clang-format --dry-run --Werror (${#cxx[@]} files)"
+        clang-format --dry-run --Werror "${cxx[@]}" || bad+=(clang-format)
+        echo "== shellcheck (${#shell[@]} files)"
+        shellcheck "${shell[@]}" || bad+=(shellcheck)
+        echo "== pyflakes3 (${#python[@]} files)"
+        pyflakes3 "${python[@]}" || bad+=(pyflakes)
+    } >"$log" 2>&1
+    if [ "${#bad[@]}" -eq 0 ]; then
+        report lint "passed: clang-format ${#cxx[@]} files, shellcheck ${#shell[@]}, pyflakes ${#python[@]} ($((SECONDS - started)) s)"
+    else
+        failed lint "faults found by $(printf '%s, ' "${bad[@]}" | sed 's/, $//')" "$log" 200
+    fi
+}
+
+# tests PRESET: ctest of the preset, counted: what ran, passed, was skipped (and why) and
+# failed. Prints the output of the tests that failed.
+tests() {
+    local preset=$1 log=$logs/ctest-$1.log started=$SECONDS rc=0
+    ctest --preset "$preset" -j "$jobs" >"$log" 2>&1 || rc=$?
+    local counts total=0 failures=0 skips reasons
+    counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' "$log")
+    [ -n "$counts" ] && read -r failures total <<<"$counts"
+    skips=$(grep -c ' (Skipped)$' "$log" || true)
+    mapfile -t reasons < <(awk '/^[0-9]+\/[0-9]+ Test: /{name = $3} /^SKIPPED: /{sub(/^SKIPPED: /, ""); print name ": " $0}' \
+        "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null)
+    local outcome="$total tests: $((total - failures - skips)) passed, $skips skipped, $failures failed ($((SECONDS - started)) s)"
+    local problem=""
+    [ "$rc" -ne 0 ] || [ -z "$counts" ] && problem="ctest failed"
+    [ "$skips" -gt 0 ] && [ "${QUENLIX_FAIL_ON_SKIP:-0}" = 1 ] && problem="${problem:+$problem; }a skip fails the run here (QUENLIX_FAIL_ON_SKIP=1)"
+    if [ -z "$problem" ]; then
+        report "ctest $preset" "$outcome" "${reasons[@]/#/skipped }"
+        return 0
+    fi
+    status=1
+    report "ctest $preset" "FAILED: $outcome: $problem (log $log)" "${reasons[@]/#/skipped }"
+    # All but the lines of the tests that started and passed.
+    grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log" | tail -n 300 | sed 's/^/    | /'
+}
+
+# build PRESET: configures and builds the preset, then runs its tests.
+build() {
+    if step "build $1" "$logs/build-$1.log" \
+        bash -c "cmake --preset '$1' && cmake --build --preset '$1' -j '$jobs'"; then
+        tests "$1"
+    else
+        report "ctest $1" "not run: the build failed"
+    fi
+}
+
+step packages "$logs/packages.log" bash scripts/install-deps.sh || exit 1
+lint
+# The dev build makes the DOS programs too and runs their tests; the sanitizer build
+# leaves them to it.
+build dev
+build sanitize
 if [ -x fuzz/run.sh ]; then
-    stage "fuzzing"
-    fuzz/run.sh
+    started=$SECONDS
+    if fuzz/run.sh >"$logs/fuzz.log" 2>&1; then
+        mapfile -t figures < <(sed -n 's/^fuzz //p' "$logs/fuzz.log")
+        report fuzz "passed ($((SECONDS - started)) s)" "${figures[@]}"
+    else
+        failed fuzz "a target found a fault or did not run" "$logs/fuzz.log" 40
+    fi
 fi
+
+elapsed=$((SECONDS - begin))
+printf '\n==== summary: %s in %dm%02ds (logs in %s) ====\n' \
+    "$([ "$status" -eq 0 ] && echo "all passed" || echo "FAILED")" $((elapsed / 60)) $((elapsed % 60)) "$logs"
+printf '%s\n' "${summary[@]}"
+exit "$status"
