@@ -17,7 +17,8 @@ WAIT_SECONDS = float(os.environ.get("QUENLIX_DOS_WAIT", "30"))
 
 PROGRAMS = {"quenlow": "QUENLOW.COM", "quenchip": "QUENCHIP.COM"}
 HELPERS = ("PUTKEYS.COM", "SAVESCR.COM", "DUMPMEM.COM", "SETMODE.COM")
-BUILD_HINT = "build them first: cmake --preset dos && cmake --build --preset dos"
+BUILD_HINT = ("build them first: cmake --build on this build makes them (or, with QUENLIX_DOS_PROGRAMS off, "
+              "cmake --preset dos && cmake --build --preset dos)")
 
 
 def com_file(name):
