@@ -1,5 +1,7 @@
 #include "search/search_program.hpp"
 
+#include "search/walk.hpp"
+
 namespace quenlix {
 
 static_assert(creditLine.length <= screenColumns, "the credit line is written on row 25 and must not scroll");
@@ -11,10 +13,7 @@ int SearchRun::runSearchProgram(const ScanProfile& profile) {
     console_.clearScreen();
     showTitleScreen(profile);
     showSearchHeader(profile);
-    while (position < segmentSize) {
-        scanStep(profile, position);
-        ++position;
-    }
+    walkSegment(position, [&](std::uint32_t& at) { scanStep(profile, at); });
     showCompletionScreen(profile);
     return 0;
 }
