@@ -1,6 +1,7 @@
 // The whole walk over a segment made from the fuzzer's bytes, with a keystroke always
 // waiting. Every offset must be read once, in order, and every report on the screen
-// must be exactly the next one a straightforward model of the scan rules predicts.
+// must be exactly the next one a straightforward model of the scan rules predicts; the
+// listing's walk must meet the same messages.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "console/console.hpp"
 #include "search/search_program.hpp"
+#include "search/walk.hpp"
 #include "support/null_device.hpp"
 
 namespace {
@@ -260,5 +262,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(run.spinnerCount == static_cast<int>((model.steps - 1) % 269 + 1),
             "the walk took a different number of steps");
     require(device.modes == std::vector<int>({8, 0}), "the display modes were not 8 then 0");
+
+    // The listing walks the same way and meets exactly the model's messages, in order.
+    memory.nextOffset = 0;
+    std::size_t listed = 0;
+    listMessages(memory, profile.segment, [&](const FoundMessage& found) {
+        require(listed < model.reports.size(), "a listed message the model does not expect");
+        const Expected& e = model.reports[listed++];
+        require(found.startOffset == e.offset && str(found.text()) == e.text, "a listed message that differs from the model's");
+    });
+    require(listed == model.reports.size(), "a message the model expects was never listed");
+    require(memory.nextOffset == segmentBytes, "the listing did not read every offset of the segment");
     return 0;
 }

@@ -1,18 +1,24 @@
 #include "host/host_main.hpp"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "console/console.hpp"
 #include "console/terminal/terminal_device.hpp"
 #include "host/memory/image_memory.hpp"
+#include "host/listing.hpp"
 #include "host/memory/physical_memory.hpp"
 #include "host/options.hpp"
+#include "host/output.hpp"
 #include "host/report.hpp"
 #include "host/terminal_check.hpp"
 #include "search/search_program.hpp"
 
 #ifndef QUENLIX_VERSION
 #define QUENLIX_VERSION "unknown"
+#endif
+#ifndef QUENLIX_CONTACT
+#define QUENLIX_CONTACT "the Quenlix maintainers"
 #endif
 
 namespace quenlix {
@@ -29,6 +35,13 @@ OpenedMemory openMemory(const Options& options, std::uint16_t segment) {
     return openPhysicalMemory(range);
 }
 
+// 0 when the output was written whole or its reader has gone; else the report, and 1.
+int outputStatus(const char* program, const Report& written) {
+    if (!written.failed()) return 0;
+    printReport(program, written);
+    return 1;
+}
+
 }  // namespace
 
 int hostMain(int argc, const char* const* argv, const HostProgram& program) {
@@ -37,13 +50,11 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
         std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, options.usageError.c_str(), program.name);
         return 2;
     }
-    if (options.action == Action::help) {
-        std::fputs(usageText(program.name, program.searchedArea).c_str(), stdout);
-        return 0;
-    }
-    if (options.action == Action::version) {
-        std::printf("%s %s\n", program.name, QUENLIX_VERSION);
-        return 0;
+    if (options.action != Action::run) {
+        const Report written = writeStandardOutput(options.action == Action::help
+                                                       ? usageText(program.name, program.searchedArea, QUENLIX_CONTACT)
+                                                       : versionText(program.name, QUENLIX_VERSION));
+        return outputStatus(program.name, written);
     }
 
     // Both checks come before anything is drawn.
@@ -51,6 +62,9 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
     if (memory.problem.failed()) {
         printReport(program.name, memory.problem);
         return 1;
+    }
+    if (options.list) {
+        return outputStatus(program.name, writeListing(*memory.memory, program.profile.segment, STDOUT_FILENO));
     }
     const Report terminal = checkTerminal();
     if (terminal.failed()) {

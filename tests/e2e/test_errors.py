@@ -98,9 +98,12 @@ class CommandLineTest(unittest.TestCase):
     def test_usage_errors_exit_with_status_2(self):
         cases = [
             (["--bogus"], 'unknown argument "--bogus"'),
+            (["-x"], 'unknown argument "-x"'),
             (["extra"], 'unknown argument "extra"'),
+            (["--", "--list"], 'unknown argument "--list"'),
             (["--image"], "--image needs a FILE"),
             (["--rom="], "--rom needs a FILE"),
+            (["--list=all"], "--list takes no value"),
             (["--rom", "a", "--image", "b"], "give one memory source only: --image FILE or --rom FILE"),
         ]
         for args, message in cases:
@@ -111,13 +114,27 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(done.stdout, "")
 
     def test_help_and_version(self):
-        done = self.run_program("--help")
-        self.assertEqual(done.returncode, 0)
-        usage = "Usage: quenchip [--image FILE | --rom FILE]\n"
-        self.assertEqual(done.stdout[:len(usage)], usage, done.stdout)
-        self.assertIn("--rom FILE", done.stdout)
-        done = self.run_program("--version")
-        self.assertEqual((done.returncode, done.stdout), (0, "quenchip 1.01\n"))
+        help_text = self.run_program("--help")
+        self.assertEqual((help_text.returncode, help_text.stderr), (0, ""))
+        self.assertTrue(help_text.stdout.startswith("Usage: quenchip [-l] [--image FILE | --rom FILE]\n"), help_text.stdout)
+        lines = help_text.stdout.splitlines()
+        self.assertEqual([line for line in lines if len(line) > 80], [], "every line fits 80 columns")
+        self.assertTrue(lines[-1].startswith("Report problems to: "), lines[-1])
+        for option in ("--list", "--image FILE", "--rom FILE", "--help", "--version", "NO_COLOR"):
+            self.assertIn(option, help_text.stdout)
+
+        version = self.run_program("--version")
+        self.assertEqual((version.returncode, version.stderr), (0, ""))
+        name, copyright_line, licence = version.stdout.splitlines()
+        self.assertEqual(name, "quenchip (Quenlix) 1.01")
+        self.assertRegex(copyright_line, r"^Copyright \(C\) 20\d\d ")
+        self.assertRegex(licence, "^License MIT")
+
+        for short, long in (("-h", help_text), ("-V", version)):
+            with self.subTest(short):
+                self.assertEqual(self.run_program(short).stdout, long.stdout)
+        # With --, what follows is no option, though it looks like one.
+        self.assertEqual(self.run_program("--version", "--").stdout, version.stdout)
 
 
 if __name__ == "__main__":

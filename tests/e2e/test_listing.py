@@ -1,0 +1,160 @@
+"""The listing (--list): the same messages as the interactive run, in the same order,
+one line each on standard output with no terminal; a reader that goes early; a write
+that fails."""
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import Images, Pane, program
+from test_seabios import BIOS, expected_messages
+
+# Messages at the edges of the rules, each with the bytes that end its run.
+EDGES = {
+    0x0000: b"At the very start\0",
+    0x0100: b"  spaced out, front and back  \0",
+    0x0200: b"Seventy-nine? no: " + b"w" * 10 + b"\0",  # rejected: '-' and ':'
+    0x0300: (b"a" * 4 + b" ") * 15 + b"abcd\0",  # 79 characters
+    0x0400: (b"b" * 4 + b" ") * 16 + b"\0",  # 80 characters
+    0x0500: (b"c" * 4 + b" ") * 20 + b"\0",  # 100 characters
+    0x0600: b"d" * 101 + b"!" + b"after a dropped run of 101\0",
+    0x0700: b"x" * 150 + b"\0",  # 101 dropped, one skipped, 48 left with no space: none
+    0x0800: b"[zebra] (yes), 'quoted' / `back`; <=>?\0",
+    0x0900: b"\x7bbrace\x7d ends runs: no\0",
+    0x0A00: b"tab\tbroken text over\r\nlines of words\0",
+}
+END_TEXT = b"the run that the segment's end closes"
+
+
+def listing(*args, stdout=subprocess.PIPE):
+    """Runs quenchip with args and no terminal at all: no TERM, input from /dev/null."""
+    env = {k: v for k, v in os.environ.items() if k != "TERM"}
+    return subprocess.run([program("quenchip"), *args], stdout=stdout, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, env=env, timeout=30)
+
+
+def parse(stdout):
+    """(segment, offset, length, text) of each line of a listing."""
+    out = []
+    for line in stdout.decode("ascii").split("\n")[:-1]:
+        place, length, text = line.split("\t")
+        segment, offset = place.split(":")
+        out.append((segment, offset, int(length), text))
+    return out
+
+
+def report_on(screen, prefix):
+    """(offset, length, text) of the report on the screen, spaces at either end kept:
+    the length row says how many of the text rows' cells are the text."""
+    location = screen.text(5)
+    assert location.startswith(prefix) and location.endswith("***"), location
+    offset = int(location[len(prefix):-3], 16)
+    length_row = next(r for r in (11, 12, 13) if screen.text(r) == "Length is:")
+    length = int(screen.text(length_row + 1))
+    cells = lambda row: "".join(c.ch for c in screen.rows[row - 1])  # noqa: E731
+    text = cells(9)[1:1 + length] if length_row == 11 else (cells(10) + cells(11))[:length]
+    return offset, length, text
+
+
+class ListingTest(unittest.TestCase):
+    def setUp(self):
+        self.images = Images()
+        self.addCleanup(self.images.close)
+
+    def edges_rom(self):
+        messages = dict(EDGES)
+        messages[0x10000 - len(END_TEXT)] = END_TEXT
+        return self.images.rom(messages)
+
+    def interactive_reports(self, rom):
+        """Every report of the interactive run over rom, read off the screen in turn."""
+        reports = []
+        with Pane([program("quenchip"), "--rom", rom]) as pane:
+            pane.wait_for_text(24, "Press a key...")
+            pane.keys("Enter")
+            last = None
+            while True:
+                screen = pane.wait_for(
+                    lambda s: s.text(2) == "ROMBIOS Scan Complete." or
+                    (s.text(5) != last and "Press a key" in (s.text(17), s.text(18), s.text(19))),
+                    f"the report after {last!r} or the completion screen")
+                if screen.text(2) == "ROMBIOS Scan Complete.":
+                    break
+                last = screen.text(5)
+                reports.append(report_on(screen, "***F000:"))
+                pane.keys("Enter")
+            self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        return reports
+
+    def test_the_listing_is_what_the_interactive_run_reports(self):
+        rom = self.edges_rom()
+        listed = listing("--list", "--rom", rom)
+        self.assertEqual((listed.returncode, listed.stderr), (0, b""))
+        lines = parse(listed.stdout)
+        self.assertEqual({segment for segment, *_ in lines}, {"F000"})
+        for _, offset, _, _ in lines:
+            self.assertRegex(offset, "^[0-9A-F]{4}$")
+        shown = self.interactive_reports(rom)
+        self.assertEqual([(int(offset, 16), length, text) for _, offset, length, text in lines], shown)
+        # The fixture's edges are all there: front and back spaces, 79, 80 and 100
+        # characters, the piece after a dropped run, the run the segment's end closes.
+        self.assertEqual([length for _, length, _ in shown], [17, 30, 79, 80, 100, 26, 38, 16, 14, 37])
+        self.assertEqual(shown[1][2], "  spaced out, front and back  ")
+        self.assertEqual(shown[-1][2], END_TEXT.decode())
+
+    def test_listings_of_seabios_and_of_a_dump_follow_the_rules(self):
+        with open(BIOS, "rb") as f:
+            segment = f.read()[-0x10000:]
+        dump = self.images.dump({0x10: b"Above the first megabyte\0", 0xFFF0: b"last ones here\0"}, 0xFFFF)
+        with open(dump, "rb") as f:
+            high = f.read()[0xFFFF0:0xFFFF0 + 0x10000]
+        for name, args, segment_name, data in [("quenchip", ["--rom", BIOS], "F000", segment),
+                                               ("quenlow", ["-l", "--image", dump], "FFFF", high)]:
+            with self.subTest(name):
+                done = subprocess.run([program(name), "--list", *args], capture_output=True,
+                                      stdin=subprocess.DEVNULL, timeout=30)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                wanted = [(segment_name, f"{offset:04X}", len(text), text) for offset, text in expected_messages(data)]
+                self.assertEqual(parse(done.stdout), wanted)
+                self.assertGreater(len(wanted), 1)
+
+    def test_nothing_found_is_an_empty_listing(self):
+        done = listing("--list", "--rom", self.images.rom({}))
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+
+    def test_memory_that_cannot_be_read_is_the_same_report(self):
+        missing = os.path.join(self.images.dir, "missing.bin")
+        done = listing("--list", "--image", missing)
+        self.assertEqual((done.returncode, done.stdout), (1, b""))
+        self.assertEqual(done.stderr.decode(), f'quenchip: cannot read memory image "{missing}": No such file or directory\n')
+
+    def test_a_reader_that_goes_after_one_line(self):
+        # 10922 messages, about 190 KB of listing: far more than a pipe holds.
+        rom = self.images.rom({0: b"ab cd\0" * (0x10000 // 6)})
+        for sigpipe, statuses in [(signal.SIG_DFL, (-signal.SIGPIPE, 0)), (signal.SIG_IGN, (0,))]:
+            with self.subTest(sigpipe=sigpipe.name):
+                started = time.monotonic()
+                lister = subprocess.Popen([program("quenchip"), "--list", "--rom", rom], stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                          preexec_fn=lambda s=sigpipe: signal.signal(signal.SIGPIPE, s))
+                first = lister.stdout.readline()
+                lister.stdout.close()
+                lister.wait(timeout=10)
+                self.assertEqual(first, b"F000:0000\t5\tab cd\n")
+                self.assertIn(lister.returncode, statuses)
+                self.assertEqual(lister.stderr.read(), b"")
+                lister.stderr.close()
+                self.assertLess(time.monotonic() - started, 5)
+
+    def test_a_write_that_fails_is_a_report_and_status_1(self):
+        with open("/dev/full", "wb") as full:
+            for args in (["--list", "--rom", BIOS], ["--help"], ["--version"]):
+                with self.subTest(args=args):
+                    done = listing(*args, stdout=full)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stderr, b"quenchip: cannot write to standard output: No space left on device\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
