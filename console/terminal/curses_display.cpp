@@ -12,7 +12,7 @@ namespace quenlix {
 
 CursesDisplay::~CursesDisplay() { end(); }
 
-bool CursesDisplay::start() {
+bool CursesDisplay::start(ColourScheme scheme) {
     use_env(TRUE);
     use_tioctl(TRUE);
     // newterm sets up a terminal of its own in place of the one the check set up.
@@ -33,18 +33,19 @@ bool CursesDisplay::start() {
     scrollok(stdscr, FALSE);
     curs_set(0);
 
-    colours_ = 0;
-    paired_ = false;
-    if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS > 16) {
-        colours_ = COLORS >= 16 ? 16 : 8;
-        paired_ = true;
-        for (int pc = 0; pc < 16; ++pc) {
-            const TerminalColour colour = terminalColour(pc, colours_);
-            init_pair(static_cast<short>(pc + 1), static_cast<short>(colour.index), COLOR_BLACK);
+    scheme_ = scheme;
+    if (scheme == ColourScheme::eight || scheme == ColourScheme::sixteen) {
+        if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS > 16) {
+            for (int pc = 0; pc < 16; ++pc) {
+                const TerminalColour colour = terminalColour(pc, scheme);
+                init_pair(static_cast<short>(pc + 1), static_cast<short>(colour.index), COLOR_BLACK);
+            }
+            // Blank cells keep ncurses' own attributes (pair 0, white on black), which it
+            // clears with: a blank screen then costs a clear, not a second paint of every cell.
+            wbkgdset(stdscr, ' ');
+        } else {
+            scheme_ = ColourScheme::boldOnly;
         }
-        // Blank cells keep ncurses' own attributes (pair 0, white on black), which it
-        // clears with: a blank screen then costs a clear, not a second paint of every cell.
-        wbkgdset(stdscr, ' ');
     }
     werase(stdscr);
     return true;
@@ -92,9 +93,9 @@ void CursesDisplay::resize(int height, int width) {
 void CursesDisplay::repaintAll() { clearok(curscr, TRUE); }
 
 void CursesDisplay::put(int row, int column, char ch, int pcColour) {
-    const TerminalColour colour = terminalColour(pcColour, colours_);
+    const TerminalColour colour = terminalColour(pcColour, scheme_);
     chtype attributes = colour.bold ? A_BOLD : A_NORMAL;
-    if (paired_ && (ch != ' ' || pcColour != 0)) attributes |= static_cast<chtype>(COLOR_PAIR(pcColour + 1));
+    if (colour.coloured && (ch != ' ' || pcColour != 0)) attributes |= static_cast<chtype>(COLOR_PAIR(pcColour + 1));
     mvwaddch(stdscr, row, column, static_cast<chtype>(static_cast<unsigned char>(ch)) | attributes);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The full-screen display on the terminal's alternate screen, through ncurses.
+#include "console/terminal/terminal_palette.hpp"
+
 namespace quenlix {
 
 class CursesDisplay {
@@ -9,9 +11,11 @@ public:
     CursesDisplay& operator=(const CursesDisplay&) = delete;
     ~CursesDisplay();
 
-    // Takes the terminal: alternate screen, black, keys unbuffered and unechoed, cursor
-    // hidden. Returns false when ncurses cannot start on it.
-    bool start();
+    // Takes the terminal: alternate screen, black (the terminal's own colours under the
+    // plain scheme), keys unbuffered and unechoed, cursor hidden. Shows colours by scheme,
+    // or by bold alone where ncurses cannot give the colours. Returns false when ncurses
+    // cannot start on the terminal.
+    bool start(ColourScheme scheme);
     bool started() const { return started_; }
     // Back to the normal screen with the terminal's modes as found and the cursor
     // shown; resume() takes the terminal again.
@@ -23,8 +27,8 @@ public:
     // Leaves the terminal and frees ncurses.
     void end();
 
-    // Terminal colours in use (0 without colour).
-    int colours() const { return colours_; }
+    // The scheme in use since start().
+    ColourScheme scheme() const { return scheme_; }
     // The size ncurses now draws on, in rows and columns.
     int height() const;
     int width() const;
@@ -41,8 +45,7 @@ public:
 private:
     bool started_ = false;
     bool left_ = false;
-    int colours_ = 0;
-    bool paired_ = false;
+    ColourScheme scheme_ = ColourScheme::plain;
     void* screen_ = nullptr;
 };
 

@@ -22,9 +22,9 @@ char printable(char ch) {
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(const char* program) : program_(program) {
+TerminalDevice::TerminalDevice(const char* program)
+    : program_(program), scheme_(colourScheme(TerminfoOutput::colourCount(), std::getenv("NO_COLOR"))) {
     haveFoundModes_ = tcgetattr(STDIN_FILENO, &foundModes_) == 0;
-    normalColours_ = TerminfoOutput::colourCount();
     if (!terminal_signals::install()) fail("cannot watch for signals: no pipe can be made");
 }
 
@@ -45,7 +45,7 @@ void TerminalDevice::setMode(int mode) {
     if (mode == graphicsMode) {
         if (display_ != Display::full) {
             if (!curses_.started()) {
-                if (!curses_.start()) fail("cannot use the terminal: ncurses cannot start on it");
+                if (!curses_.start(scheme_)) fail("cannot use the terminal: ncurses cannot start on it");
             } else {
                 curses_.resume();
             }
@@ -130,7 +130,7 @@ void TerminalDevice::drawNormal(std::uint32_t rows) {
             terminfo_.moveTo(r, c);
             while (c < screenColumns && c < shownColumns && (!frontValid_ || front_[r][c] != screen_->cells[r][c])) {
                 const Cell& cell = screen_->cells[r][c];
-                terminfo_.setColour(terminalColour(cell.fg & 15, normalColours_));
+                terminfo_.setColour(terminalColour(cell.fg & 15, scheme_));
                 terminfo_.put(printable(cell.ch));
                 front_[r][c] = cell;
                 ++c;

@@ -70,7 +70,7 @@ private:
     Display display_ = Display::none;
     CursesDisplay curses_;
     TerminfoOutput terminfo_;
-    int normalColours_ = 0;
+    ColourScheme scheme_;  // for both screens, chosen once
     termios foundModes_{};
     bool haveFoundModes_ = false;
     bool keyboardModesSet_ = false;

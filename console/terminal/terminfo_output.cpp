@@ -49,19 +49,21 @@ void TerminfoOutput::moveTo(int row, int column) {
 void TerminfoOutput::setColour(TerminalColour colour) {
     if (coloured_ && colour == colour_) return;
     if (coloured_ && colour_.bold && !colour.bold) resetAttributes();
-    const char* setaf = capability("setaf");
-    const char* setab = capability("setab");
-    const char* setf = capability("setf");
-    const char* setb = capability("setb");
-    if (setaf != nullptr && setab != nullptr) {
-        emit(tiparm(setab, 0));
-        emit(tiparm(setaf, colour.index));
-    } else if (setf != nullptr && setb != nullptr) {
-        // setf numbers the colours with red and blue swapped against setaf.
-        const int ansi = colour.index & 7;
-        const int swapped = (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
-        emit(tiparm(setb, 0));
-        emit(tiparm(setf, swapped | (colour.index & 8)));
+    if (colour.coloured) {
+        const char* setaf = capability("setaf");
+        const char* setab = capability("setab");
+        const char* setf = capability("setf");
+        const char* setb = capability("setb");
+        if (setaf != nullptr && setab != nullptr) {
+            emit(tiparm(setab, 0));
+            emit(tiparm(setaf, colour.index));
+        } else if (setf != nullptr && setb != nullptr) {
+            // setf numbers the colours with red and blue swapped against setaf.
+            const int ansi = colour.index & 7;
+            const int swapped = (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+            emit(tiparm(setb, 0));
+            emit(tiparm(setf, swapped | (colour.index & 8)));
+        }
     }
     if (colour.bold && !(coloured_ && colour_.bold)) emit(capability("bold"));
     coloured_ = true;

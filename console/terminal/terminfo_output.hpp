@@ -15,7 +15,8 @@ public:
     void clearScreen();
     // Row and column count from 0.
     void moveTo(int row, int column);
-    // Foreground for the characters that follow, always on a black background.
+    // Foreground for the characters that follow, always on a black background; for a
+    // colour that is not coloured, only its bold.
     void setColour(TerminalColour colour);
     // Plain attributes, the terminal's own colours.
     void resetAttributes();
