@@ -29,7 +29,12 @@ std::string longName(int value) {
 }
 
 // Every word of the command line that a report quotes passes here.
-std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+std::string quoted(std::string_view word) {
+    std::string out(1, '"');
+    out.append(word);
+    out += '"';
+    return out;
+}
 
 Options usageError(std::string message) {
     Options options;

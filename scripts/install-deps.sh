@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     valgrind time
     clang-format shellcheck pyflakes3
+    man-db mandoc lintian zip dpkg-dev
 )
 [ "$#" -gt 0 ] && packages=("$@")
 

@@ -1,0 +1,25 @@
+# What `cmake --install` puts where (GNUInstallDirs, so --prefix and DESTDIR apply):
+# the two programs, a manual page for each (quenlow's a link to the page both share),
+# the README and the licence. Nothing made only for the tests is installed.
+include(GNUInstallDirs)
+
+install(TARGETS quenchip quenlow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+
+# Manual pages go compressed, as Debian wants them: gzip -n, so the same page always
+# gives the same bytes.
+find_program(QUENLIX_GZIP NAMES gzip REQUIRED)
+set(quenlix_man_dir ${PROJECT_BINARY_DIR}/man)
+file(MAKE_DIRECTORY ${quenlix_man_dir})
+add_custom_command(OUTPUT ${quenlix_man_dir}/quenchip.1.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/quenchip.1 ${quenlix_man_dir}/quenchip.1
+    COMMAND ${QUENLIX_GZIP} -9nf ${quenlix_man_dir}/quenchip.1
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/quenchip.1
+    COMMENT "Compressing the manual page")
+add_custom_target(man_pages ALL DEPENDS ${quenlix_man_dir}/quenchip.1.gz)
+file(CREATE_LINK quenchip.1.gz ${quenlix_man_dir}/quenlow.1.gz SYMBOLIC)
+install(FILES ${quenlix_man_dir}/quenchip.1.gz ${quenlix_man_dir}/quenlow.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -1,0 +1,51 @@
+"""QUENLIX.ZIP of the dos build: the two programs as built and README.TXT, under 8.3
+names made as on DOS; the README in CR LF line ends within 80 columns, saying what a
+DOS user needs to know."""
+import os
+import re
+import unittest
+import zipfile
+
+from release import DOS_BUILD_DIR
+
+NAMES = ["QUENCHIP.COM", "QUENLOW.COM", "README.TXT"]
+BUILD_HINT = "build it with cmake --preset dos && cmake --build --preset dos (needs Debian's zip)"
+
+
+class DosZipTest(unittest.TestCase):
+    def setUp(self):
+        path = os.path.join(DOS_BUILD_DIR, "QUENLIX.ZIP")
+        if not os.path.isfile(path):
+            raise AssertionError(f"{path} is missing: {BUILD_HINT}")
+        self.zip = zipfile.ZipFile(path)
+        self.addCleanup(self.zip.close)
+
+    def test_names_and_programs(self):
+        self.assertEqual(sorted(self.zip.namelist()), NAMES)
+        for info in self.zip.infolist():
+            self.assertRegex(info.filename, r"^[A-Z0-9_]{1,8}\.[A-Z0-9]{1,3}$")
+            self.assertEqual(info.create_system, 0, f"{info.filename} made as on MS-DOS")
+        for name in NAMES[:2]:
+            with open(os.path.join(DOS_BUILD_DIR, name), "rb") as built:
+                self.assertEqual(self.zip.read(name), built.read(), name)
+
+    def test_readme(self):
+        data = self.zip.read("README.TXT")
+        self.assertTrue(data.endswith(b"\r\n"))
+        lines = data[:-2].split(b"\r\n")
+        for number, line in enumerate(lines, 1):
+            self.assertNotIn(b"\n", line, f"line {number}: a line feed without a carriage return")
+            self.assertNotIn(b"\r", line, f"line {number}: a carriage return without a line feed")
+            self.assertRegex(line, rb"^[ -~]*$", f"line {number}: printable ASCII only, no tab")
+            self.assertLessEqual(len(line), 80, f"line {number}")
+        text = data.decode("ascii")
+        for words in ("QUENCHIP", "QUENLOW", "80386", "EGA or VGA", "DOS 2.0", "A20 off", "A20 on",
+                      "HIMEM.SYS", "ERRORLEVEL", "Questions, findings and fixes"):
+            self.assertIn(words, text)
+        statuses = re.findall(r"^  ([0-9]+)   ", text, re.MULTILINE)
+        self.assertEqual(statuses, ["0", "1", "8"])
+        self.assertNotRegex(text, "@[A-Z_]+@", "every value filled in")
+
+
+if __name__ == "__main__":
+    unittest.main()
