@@ -269,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     listMessages(memory, profile.segment, [&](const FoundMessage& found) {
         require(listed < model.reports.size(), "a listed message the model does not expect");
         const Expected& e = model.reports[listed++];
-        require(found.startOffset == e.offset && str(found.text()) == e.text, "a listed message that differs from the model's");
+        require(found.startOffset == e.offset && str(found.text()) == e.text,
+                "a listed message that differs from the model's");
     });
     require(listed == model.reports.size(), "a message the model expects was never listed");
     require(memory.nextOffset == segmentBytes, "the listing did not read every offset of the segment");

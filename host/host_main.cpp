@@ -5,8 +5,8 @@
 
 #include "console/console.hpp"
 #include "console/terminal/terminal_device.hpp"
-#include "host/memory/image_memory.hpp"
 #include "host/listing.hpp"
+#include "host/memory/image_memory.hpp"
 #include "host/memory/physical_memory.hpp"
 #include "host/options.hpp"
 #include "host/output.hpp"

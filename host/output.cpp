@@ -28,8 +28,10 @@ void Output::writeBuffer() {
             continue;
         } else {
             ended_ = true;
-            if (n == 0) error_ = EIO;  // a write that takes nothing would never end
-            else if (errno != EPIPE) error_ = errno;
+            if (n == 0)
+                error_ = EIO;  // a write that takes nothing would never end
+            else if (errno != EPIPE)
+                error_ = errno;
         }
     }
     used_ = 0;

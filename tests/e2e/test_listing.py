@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Images, Pane, program
+from harness import PaneTest, program
 from test_seabios import BIOS, expected_messages
 
 # Messages at the edges of the rules, each with the bytes that end its run.
@@ -57,11 +57,7 @@ def report_on(screen, prefix):
     return offset, length, text
 
 
-class ListingTest(unittest.TestCase):
-    def setUp(self):
-        self.images = Images()
-        self.addCleanup(self.images.close)
-
+class ListingTest(PaneTest):
     def edges_rom(self):
         messages = dict(EDGES)
         messages[0x10000 - len(END_TEXT)] = END_TEXT
@@ -70,21 +66,21 @@ class ListingTest(unittest.TestCase):
     def interactive_reports(self, rom):
         """Every report of the interactive run over rom, read off the screen in turn."""
         reports = []
-        with Pane([program("quenchip"), "--rom", rom]) as pane:
-            pane.wait_for_text(24, "Press a key...")
+        pane = self.pane([program("quenchip"), "--rom", rom])
+        self.wait_for_title(pane)
+        pane.keys("Enter")
+        last = None
+        while True:
+            screen = pane.wait_for(
+                lambda s: s.text(2) == "ROMBIOS Scan Complete." or
+                (s.text(5) != last and "Press a key" in (s.text(17), s.text(18), s.text(19))),
+                f"the report after {last!r} or the completion screen")
+            if screen.text(2) == "ROMBIOS Scan Complete.":
+                break
+            last = screen.text(5)
+            reports.append(report_on(screen, "***F000:"))
             pane.keys("Enter")
-            last = None
-            while True:
-                screen = pane.wait_for(
-                    lambda s: s.text(2) == "ROMBIOS Scan Complete." or
-                    (s.text(5) != last and "Press a key" in (s.text(17), s.text(18), s.text(19))),
-                    f"the report after {last!r} or the completion screen")
-                if screen.text(2) == "ROMBIOS Scan Complete.":
-                    break
-                last = screen.text(5)
-                reports.append(report_on(screen, "***F000:"))
-                pane.keys("Enter")
-            self.assertEqual(pane.ended(), ("exit 0", "modes restored"))
+        self.assert_ended(pane)
         return reports
 
     def test_the_listing_is_what_the_interactive_run_reports(self):
