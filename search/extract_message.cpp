@@ -27,12 +27,17 @@ constexpr RunByteClasses runByteClasses = makeRunByteClasses();
 }  // namespace
 
 bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, FoundMessage& found) {
+    return extractRun(memory, segment, position, memory.readByte(segment, static_cast<std::uint16_t>(position)), found);
+}
+
+bool extractRun(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, std::uint8_t first,
+                FoundMessage& found) {
     const std::uint32_t start = position;
     char candidate[maxMessageLength + 1];
     int length = 0;
     std::uint8_t seen = 0;
 
-    std::uint8_t c = memory.readByte(segment, static_cast<std::uint16_t>(position));
+    std::uint8_t c = first;
     while (isRunByte(c)) {
         candidate[length++] = static_cast<char>(c);
         seen |= runByteClasses.of[c];

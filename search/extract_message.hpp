@@ -15,7 +15,7 @@ inline constexpr std::uint8_t lastRunByte = 122;
 
 struct FoundMessage {
     std::uint16_t startOffset = 0;
-    char chars[maxMessageLength]{};
+    char chars[maxMessageLength];  // the first length of them; left unset, as a step makes one
     std::uint8_t length = 0;
 
     Text text() const { return Text(chars, length); }
@@ -27,5 +27,10 @@ struct FoundMessage {
 // 65536 when the run reaches the segment's end (the run gathered so far is then tested).
 // Reads only through memory.readByte, never outside the segment.
 bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, FoundMessage& found);
+
+// extractMessage with the byte at position already read (first): reads from the next
+// offset on, so that each byte is still read once.
+bool extractRun(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, std::uint8_t first,
+                FoundMessage& found);
 
 }  // namespace quenlix

@@ -12,6 +12,23 @@ public:
     // The byte at the real-mode address segment x 16 + offset. Never writes memory.
     virtual std::uint8_t readByte(std::uint16_t segment, std::uint16_t offset) = 0;
 
+    // Reads up to count bytes from offset on (offset + count at most segmentSize), each
+    // once and in increasing order, and stops at the first whose value lies in low..high,
+    // which it leaves in found. Returns the number of bytes before that one, or count when
+    // none lay in the range (found is then left alone). A reader may override it with a
+    // faster loop that reads the same bytes in the same order.
+    virtual std::uint32_t skipOutside(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                                      std::uint8_t low, std::uint8_t high, std::uint8_t& found) {
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const std::uint8_t c = readByte(segment, static_cast<std::uint16_t>(offset + n));
+            if (c >= low && c <= high) {
+                found = c;
+                return n;
+            }
+        }
+        return count;
+    }
+
 protected:
     ~MemoryReader() = default;
 };

@@ -13,7 +13,7 @@ int SearchRun::runSearchProgram(const ScanProfile& profile) {
     console_.clearScreen();
     showTitleScreen(profile);
     showSearchHeader(profile);
-    walkSegment(position, [&](std::uint32_t& at) { scanStep(profile, at); });
+    walkSegment(position, [&](std::uint32_t& at) { scanSteps(profile, at, segmentSize); });
     showCompletionScreen(profile);
     return 0;
 }
@@ -59,11 +59,43 @@ void SearchRun::showSearchHeader(const ScanProfile& profile) {
     segment = profile.segment;
 }
 
-void SearchRun::scanStep(const ScanProfile& profile, std::uint32_t& at) {
+void SearchRun::scanStep(const ScanProfile& profile, std::uint32_t& at) { scanSteps(profile, at, 1); }
+
+void SearchRun::scanSteps(const ScanProfile& profile, std::uint32_t& at, std::uint32_t limit) {
     advanceSpinner();
     console_.moveCursor(3, 1);
+    // This step and the ones after it that draw no glyph; those of them whose byte is no run
+    // byte start no message and leave the screen and the cursor as they are, so only their
+    // bytes are read, in one go, up to the first run byte.
+    std::uint32_t steps = 1 + stepsBeforeGlyph();
+    if (steps > limit) steps = limit;
+    if (steps > segmentSize - at) steps = segmentSize - at;
+    std::uint8_t first = 0;
+    const std::uint32_t quiet = memory_.skipOutside(segment, at, steps, firstRunByte, lastRunByte, first);
+    if (quiet > 0) {
+        countSteps(quiet - 1);
+        at += quiet - 1;
+        if (quiet == steps) return;
+        // The run byte's step.
+        ++at;
+        advanceSpinner();
+        console_.moveCursor(3, 1);
+    }
     FoundMessage found;
-    if (extractMessage(memory_, segment, at, found)) showMessageReport(found, profile);
+    if (extractRun(memory_, segment, at, first, found)) showMessageReport(found, profile);
+}
+
+std::uint32_t SearchRun::stepsBeforeGlyph() const {
+    // The turn's last glyph comes at glyphCount x spinnerStep; the next is spinnerStep into
+    // the following turn.
+    const int last = glyphCount * spinnerStep;
+    return static_cast<std::uint32_t>(spinnerCount >= last ? spinnerTurn - spinnerCount + spinnerStep - 1
+                                                           : spinnerStep - 1 - spinnerCount % spinnerStep);
+}
+
+void SearchRun::countSteps(std::uint32_t count) {
+    spinnerCount += static_cast<int>(count);
+    if (spinnerCount > spinnerTurn) spinnerCount -= spinnerTurn;
 }
 
 void SearchRun::advanceSpinner() {

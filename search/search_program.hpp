@@ -30,6 +30,10 @@ public:
     void showSearchHeader(const ScanProfile& profile);
     // One step of the walk at position; never writes position itself.
     void scanStep(const ScanProfile& profile, std::uint32_t& position);
+    // The step at position and, up to limit steps in all, the steps after it that start no
+    // message and draw no glyph, exactly as that many scanSteps with 1 added to position
+    // after each but the last would take them. Leaves position for the walk to add 1 to.
+    void scanSteps(const ScanProfile& profile, std::uint32_t& position, std::uint32_t limit);
     // Counts the step and draws a glyph at row 1, column 1 on every 30th count of a turn.
     void advanceSpinner();
     // Draws the report, waits for a keystroke, clears and draws the search line again.
@@ -42,6 +46,11 @@ public:
     int spinnerCount = 0;
 
 private:
+    // How many steps from the next on draw no glyph.
+    std::uint32_t stepsBeforeGlyph() const;
+    // Counts that many steps that draw no glyph (advanceSpinner without its cursor moves).
+    void countSteps(std::uint32_t count);
+
     Console& console_;
     MemoryReader& memory_;
 };
