@@ -2,8 +2,9 @@
 
 #include "console/dos/bios_clock.hpp"
 #include "console/dos/bios_keys.hpp"
-#include "console/dos/interrupt.hpp"
+#include "console/dos/display_update.hpp"
 #include "console/palette.hpp"
+#include "console/dos/interrupt.hpp"
 
 namespace quenlix {
 
@@ -26,11 +27,51 @@ bool hasEga() { return low(interrupt<0x10>({.ax = word(0x12, 0), .bx = word(0, 0
 
 bool isTextMode(std::uint8_t biosMode) { return biosMode <= 3 || biosMode == 7; }
 
-// Row and column count from 0 here, as the BIOS counts them.
-void moveBiosCursor(int row, int column) {
-    interrupt<0x10>(
-        {.ax = word(0x02, 0), .bx = 0, .dx = word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column))});
+// The first index below count where the cells of a and b differ, or count: two cells a
+// compare while the rows agree.
+int firstDifference(const Cell* a, const Cell* b, int count) {
+    static_assert(sizeof(Cell) == 2, "a cell is one word: character, then colour");
+    const Cell* p = a;
+    const Cell* q = b;
+    std::uint32_t pairs = static_cast<std::uint32_t>(count) / 2;
+    bool same = true;
+    if (pairs != 0) asm volatile("repe cmpsl" : "+S"(p), "+D"(q), "+c"(pairs), "=@ccz"(same) : : "memory");
+    if (!same) {
+        const int at = static_cast<int>(p - a) - 2;
+        return a[at] == b[at] ? at + 1 : at;
+    }
+    const int at = static_cast<int>(p - a);
+    return at < count && !(a[at] == b[at]) ? at : count;
 }
+
+// Every cell of the row is blankCell: a blank row compared a word at a time.
+bool isBlankRow(const Cell* row) {
+    const Cell* p = row;
+    std::uint32_t words = screenColumns;
+    bool same = true;
+    asm volatile("repe scasw" : "+D"(p), "+c"(words), "=@ccz"(same) : "a"(std::uint16_t{' '}) : "memory");
+    return same;
+}
+
+// An int 10h call whose results the device does not read, without the Registers that
+// interrupt() copies in and out: the calls of every present. BP and ES are kept, and the
+// direction flag cleared, as interrupt() does; bp goes in BP (function 13h's ES:BP).
+inline void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx, std::uint16_t bp = 0) {
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "movw %%si, %%bp\n\t"
+        "int $0x10\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(bp)
+        :
+        : "di", "cc", "memory");
+}
+
+// Characters the BIOS's teletype output acts on rather than draws.
+bool isTeletypeControl(char ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 
 // Appends a zero-terminated text; returns the new length.
 int append(char* out, int n, int capacity, const char* text) {
@@ -40,9 +81,49 @@ int append(char* out, int n, int capacity, const char* text) {
 
 }  // namespace
 
-BiosDevice::BiosDevice(const char* name, Abort abort)
-    : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
-    fillGrid(shown_);
+// The device as updateDisplay drives it (display_update.hpp).
+class BiosDevice::Display {
+public:
+    explicit Display(BiosDevice& device) : device_(device), graphics_(device.biosMode_ == egaGraphicsMode) {}
+
+    // In the graphics mode a space draws no pixel and a character in black none that
+    // shows, so either looks like a blank cell; in text mode the attribute shows.
+    [[gnu::always_inline]] bool blanks(Cell cell) const { return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell; }
+    bool blankRow(const Cell* row) const { return isBlankRow(row); }
+    int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
+
+    // Function 06h with no lines to scroll clears the window, in black (attribute 0).
+    void erase(int top, int left, int bottom, int right) {
+        video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left)),
+              word(static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)));
+    }
+
+    void write(int row, int column, const Cell* cells, int count) {
+        if (count == 1) {
+            device_.writeCell(row, column, cells[0]);
+            return;
+        }
+        int start = 0;
+        for (int i = 0; i <= count; ++i) {
+            // The teletype output of function 13h would act on a control character, and
+            // after the last cell of the screen it would scroll: those go one by one.
+            const bool alone = i < count && (isTeletypeControl(cells[i].ch) ||
+                                              (row == screenRows - 1 && column + i == screenColumns - 1));
+            if (i < count && !alone) continue;
+            if (i - start == 1) device_.writeCell(row, column + start, cells[start]);
+            if (i - start > 1) device_.writeString(row, column + start, cells + start, i - start);
+            if (alone) device_.writeCell(row, column + i, cells[i]);
+            start = i + 1;
+        }
+    }
+
+private:
+    BiosDevice& device_;
+    bool graphics_;
+};
+
+BiosDevice::BiosDevice(const char* name, Abort abort) : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
+    shown_.reset();
 }
 
 void BiosDevice::setBiosMode(std::uint8_t biosMode) {
@@ -50,8 +131,10 @@ void BiosDevice::setBiosMode(std::uint8_t biosMode) {
     biosMode_ = currentBiosMode();
     modeChanged_ = true;
     cursorHidden_ = false;
-    // A mode set clears the display: every cell is blank on a black background.
-    fillGrid(shown_);
+    // A mode set clears the display and puts the cursor at the top left.
+    shown_.reset();
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
 }
 
 void BiosDevice::setMode(int mode) {
@@ -78,39 +161,34 @@ void BiosDevice::showCursor() {
     cursorHidden_ = false;
 }
 
-void BiosDevice::writeCells(int row, int column, Cell cell, int count) {
+void BiosDevice::moveBiosCursor(int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    video(word(0x02, 0), 0, 0, word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void BiosDevice::writeCell(int row, int column, Cell cell) {
     moveBiosCursor(row, column);
     // Function 09h writes at the cursor: in text mode the colour is the attribute (black
     // background); in mode 0Eh the character's pixels take the colour, the rest black.
-    interrupt<0x10>({.ax = word(0x09, static_cast<std::uint8_t>(cell.ch)),
-                     .bx = word(0, cell.fg & 0x0F),
-                     .cx = static_cast<std::uint16_t>(count)});
+    video(word(0x09, static_cast<std::uint8_t>(cell.ch)), word(0, cell.fg & 0x0F), 1, 0);
+}
+
+void BiosDevice::writeString(int row, int column, const Cell* cells, int count) {
+    // Function 13h, mode 2: character and attribute pairs at ES:BP, as the model's cells lie
+    // (ES is DS in a .COM); the cursor stays.
+    video(word(0x13, 0x02), 0, static_cast<std::uint16_t>(count),
+          word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)),
+          static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(cells)));
 }
 
 void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
-    bool wrote = false;
-    for (int r = 0; r < screenRows; ++r) {
-        if ((changedRows & rowBit(r + 1)) == 0) continue;
-        const Cell* wanted = screen.cells[r];
-        Cell* shown = shown_[r];
-        int c = 0;
-        while (c < screenColumns) {
-            if (wanted[c] == shown[c]) {
-                ++c;
-                continue;
-            }
-            // A run of equal cells that all differ from the display takes one call.
-            int end = c + 1;
-            while (end < screenColumns && wanted[end] == wanted[c] && !(shown[end] == wanted[c])) ++end;
-            writeCells(r, c, wanted[c], end - c);
-            wrote = true;
-            for (int i = c; i < end; ++i) shown[i] = wanted[c];
-            c = end;
-        }
-    }
+    Display display(*this);
+    updateDisplay(display, shown_, screen, changedRows);
     // Below the last row the cursor is off the screen on every adapter, also where the
-    // hidden shape is not honoured.
-    if (wrote && cursorHidden_) moveBiosCursor(screenRows, 0);
+    // hidden shape is not honoured; a write of one cell takes it away.
+    if (cursorHidden_) moveBiosCursor(screenRows, 0);
 }
 
 bool BiosDevice::pollKey(Key& key) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/device.hpp"
+#include "console/dos/display_update.hpp"
 #include "console/screen.hpp"
 #include "console/text.hpp"
 
@@ -20,7 +21,8 @@ public:
     BiosDevice(const char* name, Abort abort);
 
     void setMode(int mode) override;
-    // Writes the cells that differ from what the display shows, each in its colour.
+    // Sends what differs from what the display shows: rows that are to show nothing as
+    // window clears, and only the cells that are to show a character, each in its colour.
     void present(const Screen& screen, std::uint32_t changedRows) override;
     bool pollKey(Key& key) override;
     Key waitKey() override;
@@ -33,11 +35,18 @@ public:
     void finish(int row, int column) override;
 
 private:
+    class Display;
+
     void setBiosMode(std::uint8_t biosMode);
     void hideCursor();
     void showCursor();
-    // count copies of cell from row, column (both from 0) on.
-    void writeCells(int row, int column, Cell cell, int count);
+    // Rows and columns count from 0 here, as the BIOS counts them. The cursor is moved only
+    // when it is elsewhere.
+    void moveBiosCursor(int row, int column);
+    void writeCell(int row, int column, Cell cell);
+    // count cells from row, column on, in one call; no control character among them and
+    // not the screen's last cell.
+    void writeString(int row, int column, const Cell* cells, int count);
 
     const char* name_;
     Abort abort_;
@@ -46,7 +55,10 @@ private:
     bool modeChanged_ = false;
     bool cursorHidden_ = false;
     std::uint16_t cursorShape_ = 0;
-    Cell shown_[screenRows][screenColumns];
+    // Where the BIOS has the cursor, as this device last put it.
+    int cursorRow_ = -1;
+    int cursorColumn_ = -1;
+    ShownCells shown_;
 };
 
 }  // namespace quenlix

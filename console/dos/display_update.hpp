@@ -1,0 +1,116 @@
+#pragma once
+// What the BIOS device sends to bring the display from the cells it shows to the screen
+// model's: erasures as window clears, one for each band of rows that are to show nothing,
+// and characters only for the cells that are to show one and do not yet. Apart from the
+// BIOS calls, so that it runs, and is tested, on any machine.
+#include <cstdint>
+
+#include "console/screen.hpp"
+
+namespace quenlix {
+
+// The cells the display shows, as last sent, and in each row the columns that may show
+// something (first > last: none).
+struct ShownCells {
+    Cell cells[screenRows][screenColumns];
+    std::int8_t first[screenRows];
+    std::int8_t last[screenRows];
+
+    // A cleared display.
+    void reset() {
+        fillGrid(cells);
+        for (int r = 0; r < screenRows; ++r) markNone(r);
+    }
+    bool showing(int r) const { return first[r] <= last[r]; }
+    void markNone(int r) {
+        first[r] = screenColumns;
+        last[r] = -1;
+    }
+    void markShown(int r, int from, int to) {
+        if (from < first[r]) first[r] = static_cast<std::int8_t>(from);
+        if (to > last[r]) last[r] = static_cast<std::int8_t>(to);
+    }
+};
+
+// Display supplies:
+//   bool blanks(Cell) const: the cell shows nothing (in graphics a space or a black
+//     character; in text mode only the blank cell, as attributes show there);
+//   bool blankRow(const Cell* row): all screenColumns cells are blankCell;
+//   int firstDifference(const Cell* a, const Cell* b, int count): the first index below
+//     count where a and b differ, or count;
+//   void erase(int top, int left, int bottom, int right): those cells show nothing after;
+//   void write(int row, int column, const Cell* cells, int count): count cells from
+//     there, none of which blanks.
+// Rows and columns count from 0.
+
+// Erases the rows in the set blank (bit r for row r), which are to show nothing: a band of
+// them, with rows that show nothing between, by one window over the columns that showed
+// something.
+template <class Display>
+void eraseRows(Display& display, ShownCells& shown, std::uint32_t blank) {
+    int top = -1;
+    int bottom = 0;
+    int left = screenColumns;
+    int right = -1;
+    const int lastRow = 31 - __builtin_clz(blank);
+    for (int r = __builtin_ctz(blank); r <= lastRow + 1; ++r) {
+        if (r <= lastRow && (blank & (1u << r)) != 0) {
+            fillRow(shown.cells[r]);
+            if (!shown.showing(r)) continue;
+            if (top < 0) top = r;
+            bottom = r;
+            if (shown.first[r] < left) left = shown.first[r];
+            if (shown.last[r] > right) right = shown.last[r];
+            shown.markNone(r);
+        } else if (top >= 0 && (r > lastRow || shown.showing(r))) {
+            display.erase(top, left, bottom, right);
+            top = -1;
+            left = screenColumns;
+            right = -1;
+        }
+    }
+}
+
+// Brings row r of the display from shown to want, cell by cell.
+template <class Display>
+void updateRow(Display& display, ShownCells& shown, const Cell* want, int r) {
+    Cell* has = shown.cells[r];
+    int c = 0;
+    for (;;) {
+        c += display.firstDifference(want + c, has + c, screenColumns - c);
+        if (c >= screenColumns) return;
+        int end = c + 1;
+        if (!display.blanks(want[c])) {
+            while (end < screenColumns && !display.blanks(want[end]) && !(want[end] == has[end])) ++end;
+            display.write(r, c, want + c, end - c);
+            shown.markShown(r, c, end - 1);
+        } else if (!display.blanks(has[c])) {
+            while (end <= shown.last[r] && display.blanks(want[end])) ++end;
+            display.erase(r, c, r, end - 1);
+            if (c <= shown.first[r]) shown.first[r] = static_cast<std::int8_t>(end);
+            if (end > shown.last[r]) shown.last[r] = static_cast<std::int8_t>(c - 1);
+        }
+        // (A cell that is to show nothing and shows nothing only has its model's cell noted.)
+        for (int i = c; i < end; ++i) has[i] = want[i];
+        c = end;
+    }
+}
+
+// Brings the rows in changedRows (a set of rowBit()s) of the display from shown to screen
+// and notes the change in shown.
+template <class Display>
+void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, std::uint32_t changedRows) {
+    changedRows &= allRows;
+    std::uint32_t blank = 0;
+    for (std::uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        if (display.blankRow(screen.cells[r])) blank |= 1u << r;
+    }
+    if (blank != 0) eraseRows(display, shown, blank);
+    for (std::uint32_t rows = changedRows & ~blank; rows != 0; rows &= rows - 1) {
+        const int r = __builtin_ctz(rows);
+        updateRow(display, shown, screen.cells[r], r);
+    }
+}
+
+}  // namespace quenlix
