@@ -11,8 +11,9 @@ PALETTE = [
 COLOUR_OF_RGB = {bytes(rgb): n for n, rgb in enumerate(PALETTE)}
 
 
-def from_ppm(shot):
-    """A binary PPM screenshot as (width, height, rows of PC colour numbers, -1 for others)."""
+def from_ppm(shot, colour_of_rgb=COLOUR_OF_RGB):
+    """A binary PPM screenshot as (width, height, rows of PC colour numbers, -1 for others),
+    its colours looked up in colour_of_rgb (DOSBox's palette unless given)."""
     magic, size, maxval, pixels = shot.split(b"\n", 3)
     width, height = map(int, size.split())
     if magic != b"P6" or maxval != b"255":
@@ -20,7 +21,7 @@ def from_ppm(shot):
     rows = []
     for y in range(height):
         line = pixels[y * width * 3:(y + 1) * width * 3]
-        rows.append([COLOUR_OF_RGB.get(line[i:i + 3], -1) for i in range(0, width * 3, 3)])
+        rows.append([colour_of_rgb.get(line[i:i + 3], -1) for i in range(0, width * 3, 3)])
     return width, height, rows
 
 

@@ -1,0 +1,331 @@
+"""The DOS programs on QEMU's real firmware: a floppy image with the test loader
+(loader.asm), its configuration and a .COM program; QEMU started headless with its
+monitor (QMP) on a private socket; keys typed with send-key, pictures taken with
+screendump, memory read with pmemsave; the loader's info block read back; the exit status
+from the isa-debug-exit device."""
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "dos"))
+
+import picture  # noqa: E402  (the DOS suites' picture comparison, reused here)
+from session import com_file, model  # noqa: E402,F401
+
+LOADER = os.environ.get("QUENLIX_QEMU_LOADER", "")
+QEMU = os.environ.get("QUENLIX_QEMU", "qemu-system-i386")
+WAIT_SECONDS = float(os.environ.get("QUENLIX_QEMU_WAIT", "30"))
+POLL_SECONDS = 0.01
+SKIP = 77  # ctest's SKIP_RETURN_CODE for the suite
+
+SECTOR = 512
+FLOPPY_BYTES = 1474560
+
+# The loader's layouts (loader.asm).
+PROGRAM_SEG, INFO_SEG, LOG_SEG = 0x1000, 0x2000, 0x4000
+FLAG_SET_A20, FLAG_SET_MODE, FLAG_LOG_VIDEO = 1, 2, 4
+MAX_BLOCKS = 8
+STATE_LOADING, STATE_RUNNING, STATE_ENDED, STATE_FAULT = 1, 2, 3, 4
+STATES = {0: "not started", STATE_LOADING: "loading", STATE_RUNNING: "running",
+          STATE_ENDED: "ended", STATE_FAULT: "fault"}
+INFO_BYTES = 0x60
+EXIT_RECORD, RECORDS, RECORD_BYTES = 0x0C00, 0x1000, 64
+FAULT_STATUS = 0x7E
+
+# The standard palette as QEMU's VGA shows it: the BIOS loads the DAC with the EGA's 6-bit
+# levels 00h, 15h, 2Ah and 3Fh, which QEMU widens to 8 bits by repeating the lowest bit.
+LEVELS = {0x00: 0x00, 0x15: 0x57, 0x2A: 0xA8, 0x3F: 0xFF}
+EGA_LEVELS = [(0x00, 0x00, 0x00), (0x00, 0x00, 0x2A), (0x00, 0x2A, 0x00), (0x00, 0x2A, 0x2A),
+              (0x2A, 0x00, 0x00), (0x2A, 0x00, 0x2A), (0x2A, 0x15, 0x00), (0x2A, 0x2A, 0x2A),
+              (0x15, 0x15, 0x15), (0x15, 0x15, 0x3F), (0x15, 0x3F, 0x15), (0x15, 0x3F, 0x3F),
+              (0x3F, 0x15, 0x15), (0x3F, 0x15, 0x3F), (0x3F, 0x3F, 0x15), (0x3F, 0x3F, 0x3F)]
+COLOUR_OF_RGB = {bytes(LEVELS[v] for v in rgb): n for n, rgb in enumerate(EGA_LEVELS)}
+
+# Where the BIOS keeps the video state (its data area) and the colour text screen.
+BDA_MODE, BDA_CURSOR, BDA_CURSOR_SHAPE = 0x449, 0x450, 0x460
+TEXT_SCREEN = 0xB8000
+
+
+class Info:
+    """The loader's info block: how far it got, the program's exit status, the A20 line
+    and video mode the program started with, key polls and waits, the fonts' addresses."""
+
+    def __init__(self, data):
+        (magic, self.state, self.status, self.a20, self.mode, self.polls, self.waits, font8, font14,
+         font16, self.unserved) = struct.unpack_from("<4sBBBBII4s4s4sH", data)
+        self.started = magic == b"QLXI"
+        self.fonts = {8: font8, 14: font14, 16: font16}
+        self.video_ticks, self.irq_ticks, self.video_calls, self.logged = struct.unpack_from("<QQII", data, 0x20)
+        # With the video log on: the ticks of one call through the loader's hook to a bare
+        # IRET, and the part of them the hook counts as inside the call.
+        self.probe, self.probe_inside = struct.unpack_from("<II", data, 0x54)
+
+    def font_address(self, height):
+        offset, segment = struct.unpack("<HH", self.fonts[height])
+        return segment * 16 + offset
+
+    def __str__(self):
+        return (f"loader {STATES.get(self.state, self.state)}, {self.polls} key polls, {self.waits} key waits, "
+                f"exit status {self.status}")
+
+
+class Record:
+    """One key wait (or the program's end): the time stamp counter at the call and at its
+    return, with the totals of video BIOS and interrupt ticks and of video calls so far."""
+
+    def __init__(self, data, offset):
+        (self.called, self.returned, self.video_ticks, self.irq_ticks, self.video_calls, self.key,
+         _, self.logged) = struct.unpack_from("<QQQQIHHI", data, offset)
+
+
+class VideoCall:
+    """One logged int 10h call: the counter at the call, its ticks inside, AX and DX."""
+
+    def __init__(self, data, offset):
+        self.called, self.ticks, self.ax, self.dx = struct.unpack_from("<QIHH", data, offset)
+
+
+def floppy(loader, program, a20=None, mode=None, plants=(), log_video=False):
+    """The floppy image's bytes: the loader, its configuration sector, the program and each
+    plant (segment, offset, bytes) as blocks that the loader copies into memory."""
+    if len(loader) % SECTOR or len(loader) < SECTOR:
+        raise AssertionError(f"the loader is {len(loader)} bytes, not whole sectors")
+    blocks = [(PROGRAM_SEG, 0x100, program), *plants]
+    if len(blocks) > MAX_BLOCKS:
+        raise AssertionError(f"at most {MAX_BLOCKS - 1} plants")
+    flags = (FLAG_SET_A20 if a20 is not None else 0) | (FLAG_SET_MODE if mode is not None else 0)
+    flags |= FLAG_LOG_VIDEO if log_video else 0
+    config = bytearray(struct.pack("<4sHBBH", b"QLXC", flags, 1 if a20 else 0, mode or 0, len(blocks)))
+    config += bytes(16 - len(config))
+    data = b""
+    sector = len(loader) // SECTOR + 1
+    for segment, offset, content in blocks:
+        if not 0 < len(content) <= 0x10000 - offset:
+            raise AssertionError(f"a block of {len(content)} bytes does not fit at {segment:04X}:{offset:04X}")
+        config += struct.pack("<HHHH", sector + len(data) // SECTOR, len(content), segment, offset)
+        data += content + bytes(-len(content) % SECTOR)
+    config += bytes(SECTOR - len(config))
+    image = loader + config + data
+    if len(image) > FLOPPY_BYTES:
+        raise AssertionError("the floppy image is too big")
+    return image + bytes(FLOPPY_BYTES - len(image))
+
+
+def loader_bytes():
+    if not os.path.isfile(LOADER):
+        raise AssertionError(f"the loader is not built (QUENLIX_QEMU_LOADER={LOADER!r})")
+    with open(LOADER, "rb") as f:
+        return f.read()
+
+
+def cannot_start():
+    """Why QEMU cannot start on this machine at all, or None when it can."""
+    if shutil.which(QEMU) is None:
+        return f"{QEMU} is not installed (Debian's package qemu-system-x86)"
+    try:
+        done = subprocess.run([QEMU, "-accel", "tcg", "-machine", "pc", "-display", "none", "-nodefaults",
+                               "-no-reboot", "-S", "-qmp", "stdio"], input=b'{"execute": "qmp_capabilities"}\n'
+                              b'{"execute": "quit"}\n', capture_output=True, timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        return f"{QEMU} did not answer within {WAIT_SECONDS:.0f} s"
+    if done.returncode != 0:
+        return f"{QEMU} does not start: {done.stderr.decode(errors='replace').strip()}"
+    return None
+
+
+class Monitor:
+    """QEMU's monitor protocol (QMP) over a Unix socket: one command at a time."""
+
+    def __init__(self, path, process):
+        deadline = time.monotonic() + WAIT_SECONDS
+        self.socket = socket.socket(socket.AF_UNIX)
+        while True:
+            try:
+                self.socket.connect(path)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                if process.poll() is not None or time.monotonic() > deadline:
+                    raise AssertionError("QEMU's monitor never opened")
+                time.sleep(POLL_SECONDS)
+        self.stream = self.socket.makefile("rwb")
+        self.read()  # the greeting
+        self.command("qmp_capabilities")
+
+    def read(self):
+        line = self.stream.readline()
+        if not line:
+            raise AssertionError("QEMU's monitor closed")
+        return json.loads(line)
+
+    def command(self, name, **arguments):
+        self.stream.write(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
+        self.stream.flush()
+        while True:
+            reply = self.read()
+            if "return" in reply:
+                return reply["return"]
+            if "error" in reply:
+                raise AssertionError(f"QEMU refused {name}: {reply['error'].get('desc')}")
+
+    def close(self):
+        self.stream.close()
+        self.socket.close()
+
+
+class Machine:
+    """One QEMU run of a program: a PC with SeaBIOS and, unless vga is False, the standard
+    VGA with SeaVGABIOS; TCG, never KVM. icount makes the time stamp counter count
+    instructions."""
+
+    def __init__(self, program, vga=True, a20=None, mode=None, plants=(), log_video=False, icount=False):
+        with open(com_file(program), "rb") as f:
+            image = floppy(loader_bytes(), f.read(), a20, mode, plants, log_video)
+        self.root = tempfile.mkdtemp(prefix="quenlix-qemu-")
+        self.closed = False
+        self.path = lambda name: os.path.join(self.root, name)
+        with open(self.path("floppy.img"), "wb") as f:
+            f.write(image)
+        command = [
+            QEMU, "-accel", "tcg", "-machine", "pc", "-m", "16", "-nodefaults", "-no-reboot",
+            "-display", "none", "-vga", "std" if vga else "none",
+            "-drive", f"file={self.path('floppy.img')},format=raw,if=floppy,index=0", "-boot", "order=a",
+            "-qmp", f"unix:{self.path('qmp')},server=on,wait=off",
+            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+            "-chardev", f"file,id=console,path={self.path('console.txt')}",
+            "-device", "isa-debugcon,iobase=0xe9,chardev=console",
+        ]
+        if icount:
+            command += ["-icount", "shift=0"]
+        self.log = open(self.path("qemu.log"), "wb")
+        self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
+        self.monitor = Monitor(self.path("qmp"), self.process)
+
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        self.monitor.close()
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def memory(self, address, size):
+        """size bytes of physical memory from address, as QEMU's pmemsave reads them."""
+        path = self.path("memory.bin")
+        self.monitor.command("pmemsave", val=address, size=size, filename=path)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def info(self):
+        return Info(self.memory(INFO_SEG * 16, INFO_BYTES))
+
+    def records(self, count):
+        data = self.memory(INFO_SEG * 16 + RECORDS, count * RECORD_BYTES)
+        return [Record(data, i * RECORD_BYTES) for i in range(count)]
+
+    def exit_record(self):
+        return Record(self.memory(INFO_SEG * 16 + EXIT_RECORD, RECORD_BYTES), 0)
+
+    def video_calls(self, count):
+        data = self.memory(LOG_SEG * 16, count * 16)
+        return [VideoCall(data, i * 16) for i in range(count)]
+
+    def console(self):
+        """What the loader's console has shown: the program's DOS output and its own reports."""
+        try:
+            with open(self.path("console.txt"), "rb") as f:
+                return f.read().decode("latin-1")
+        except FileNotFoundError:
+            return ""
+
+    def wait_for(self, ready, what):
+        """Polls the info block until ready(info); fails, saying how far things got, when the
+        loader stops or the time runs out."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            if self.process.poll() is not None:
+                raise AssertionError(f"QEMU ended (status {self.process.returncode}) before {what}; "
+                                     f"console: {self.console()!r}")
+            info = self.info()
+            if ready(info):
+                return info
+            if info.state == STATE_FAULT or time.monotonic() > deadline:
+                raise AssertionError(f"never {what}: {info}; console: {self.console()!r}")
+            time.sleep(POLL_SECONDS)
+
+    def wait_for_key_wait(self, number, what):
+        """Waits until the program makes its key wait number (from 1) and is held there."""
+        info = self.wait_for(lambda i: i.waits >= number or i.state != STATE_RUNNING, what)
+        if info.state != STATE_RUNNING or info.waits != number:
+            raise AssertionError(f"{what}: expected key wait {number}, but {info}")
+        return info
+
+    def key(self, name="ret"):
+        """Types one key, pressed and released, on the PC's keyboard."""
+        self.monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
+
+    def screenshot(self):
+        """The display's picture as (width, height, rows of PC colour numbers)."""
+        path = self.path("screen.ppm")
+        self.monitor.command("screendump", filename=path)
+        with open(path, "rb") as f:
+            return picture.from_ppm(f.read(), COLOUR_OF_RGB)
+
+    def font(self, info, height, glyphs=128):
+        """The first glyphs of the video BIOS's font of the given height, one bytes object
+        of height lines each (picture.load_font's form)."""
+        data = self.memory(info.font_address(height), glyphs * height)
+        return [data[i:i + height] for i in range(0, len(data), height)]
+
+    def text_screen(self):
+        return TextScreen(self.memory(0, 0x500), self.memory(TEXT_SCREEN, 4000))
+
+    def exit_status(self):
+        """Types the key that the loader holds the ended program's screen for, waits for
+        QEMU to end and gives the status the loader reported through isa-debug-exit (QEMU's
+        own status is that times two, plus one)."""
+        try:
+            self.key()
+        except (ConnectionError, AssertionError):
+            pass  # QEMU may end before it answers
+        try:
+            code = self.process.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("QEMU did not end after the program")
+        if code % 2 == 0:
+            raise AssertionError(f"QEMU ended with status {code}, not through isa-debug-exit")
+        return code // 2
+
+
+class TextScreen:
+    """The colour text screen as the BIOS data area and video memory hold it: the cells,
+    the mode, the cursor and its shape (the interface of the DOS suites' SavedScreen)."""
+
+    def __init__(self, bda, cells):
+        self.cells = [[(chr(cells[(r * 80 + c) * 2]), cells[(r * 80 + c) * 2 + 1]) for c in range(80)]
+                      for r in range(25)]
+        self.mode = bda[BDA_MODE]
+        self.cursor = (bda[BDA_CURSOR + 1] + 1, bda[BDA_CURSOR] + 1)
+        self.cursor_shape = (bda[BDA_CURSOR_SHAPE + 1], bda[BDA_CURSOR_SHAPE])
+
+    def row_text(self, row):
+        return "".join(ch for ch, _ in self.cells[row - 1])
+
+    def cursor_shown(self):
+        start, end = self.cursor_shape
+        return start & 0x20 == 0 and start <= end

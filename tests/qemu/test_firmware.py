@@ -1,0 +1,152 @@
+"""The DOS programs on a real BIOS: QEMU's SeaBIOS and SeaVGABIOS, the test loader in place
+of DOS. Each report is checked, cell by cell and colour by colour, against the screen
+model over the segment as pmemsave reads it from the live machine; the completion screen
+is read from video memory; the exit status comes through isa-debug-exit.
+Exits with status 77 (ctest's skip) when QEMU cannot start on this machine at all."""
+import os
+import sys
+import tempfile
+import unittest
+
+import machine
+from machine import Machine, STATE_ENDED, STATE_RUNNING
+from picture import picture_mismatches
+from saved_screen import text_mismatches
+
+GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
+EGA_REPORT = "{}: needs an EGA or VGA colour display (video mode 0Eh)\r\n"
+# Planted by the loader before the program starts: one sentence in the first 64 KB, where
+# segment FFFF reaches with A20 off, and one above 1 MB, where it reaches with A20 on.
+LOW_SENTENCE, LOW_ADDRESS = "A sentence the loader planted below 1 MB", 0x6000
+HIGH_SENTENCE, HIGH_OFFSET = "And one it planted above 1 MB", 0x9010
+
+
+def plants():
+    """Both sentences, each ended by a zero byte, as (segment, offset, bytes) blocks."""
+    return [(0x0000, LOW_ADDRESS, LOW_SENTENCE.encode() + b"\0"),
+            (0xFFFF, HIGH_OFFSET, HIGH_SENTENCE.encode() + b"\0")]
+
+
+def title_colours(row, column):
+    """The title line's colour comes from the random source, the lines below from the clock."""
+    return set(range(1, 15)) if row == 2 else set(range(1, 16)) if row in (5, 6) else None
+
+
+def reports(model):
+    """What each of the model's reports shows: the location line and the text after the
+    report's own space (texts of up to 79 characters, as all found here are)."""
+    return [(wait["text"][4].strip(), wait["text"][8][1:].rstrip()) for wait in model["waits"]]
+
+
+class FirmwareTest(unittest.TestCase):
+    def boot(self, program, **options):
+        m = Machine(program, **options)
+        self.addCleanup(m.close)
+        return m
+
+    def model_of(self, program, segment):
+        with tempfile.NamedTemporaryFile(prefix="quenlix-segment-") as f:
+            f.write(segment)
+            f.flush()
+            return machine.model(program, f.name)
+
+    def segment(self, m, segment, a20):
+        """The 64 KB the program searches, read from the live machine: F000, or FFFF with
+        offsets from 10h on above 1 MB (A20 on) or wrapped to the first 64 KB (A20 off)."""
+        if segment == 0xF000:
+            return m.memory(0xF0000, 0x10000)
+        return m.memory(0xFFFF0, 0x10) + m.memory(0x100000 if a20 else 0, 0xFFF0)
+
+    def see_every_screen(self, m, program, segment, a20=None, keys=("ret",)):
+        """The title, each report against the model over the live segment (read at the first
+        key wait of the walk, once the walk has passed the BIOS's data area), then the
+        completion screen in text mode and exit status 0; the keys are typed in turn, one
+        for the title and one for each report. Returns the model."""
+        info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
+        font = m.font(info, 8)
+        title = self.model_of(program, bytes(0x10000))["title"]
+        self.assertEqual(picture_mismatches(m.screenshot(), title, font, *GRAPHICS, title_colours), [])
+        m.key(keys[0])
+        info = m.wait_for(lambda i: i.waits >= 2 or i.state != STATE_RUNNING, "the first report or the end")
+        model = self.model_of(program, self.segment(m, segment, a20))
+        for number, report in enumerate(model["waits"], 1):
+            m.wait_for_key_wait(number + 1, f"report {number} of {len(model['waits'])}")
+            problems = picture_mismatches(m.screenshot(), report, font, *GRAPHICS)
+            self.assertEqual(problems, [], f"report {number}: {reports(model)[number - 1]}")
+            m.key(keys[number % len(keys)])
+        info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
+        self.assertEqual(info.waits, len(model["waits"]) + 1, "key waits beyond the model's reports")
+        screen = m.text_screen()
+        self.assertEqual(screen.mode, 0x03, "the completion screen is not in text mode 03h")
+        self.assertEqual(text_mismatches(screen, model["final"]), [])
+        self.assertEqual(screen.cursor, tuple(model["cursor"]), "the cursor is not under the completion text")
+        self.assertTrue(screen.cursor_shown(), f"the cursor is hidden (shape {screen.cursor_shape})")
+        self.assertEqual(m.exit_status(), 0)
+        print(f"\n{program}: {len(model['waits'])} reports", file=sys.stderr)
+        return model
+
+
+class Quenchip(FirmwareTest):
+    def test_every_report_is_the_rules_over_the_live_segment_f000(self):
+        # SeaBIOS writes its tables into segment F000 at start, so the ROM file alone is not
+        # what the program finds.
+        # Keys without a character among them, each taken whole: a code left behind would
+        # end the next report's wait before the harness saw it.
+        keys = ("f1", "ret", "up", "a", "f10", "kp_5", "esc")
+        model = self.see_every_screen(self.boot("QUENCHIP.COM"), "quenchip", 0xF000, keys=keys)
+        self.assertGreater(len(model["waits"]), 0, "no message in SeaBIOS's segment F000")
+
+
+class Quenlow(FirmwareTest):
+    def test_segment_ffff_wraps_to_the_first_64_kb_with_a20_off_and_reaches_above_1_mb_with_it_on(self):
+        cases = [(False, LOW_ADDRESS + 0x10, LOW_SENTENCE, HIGH_SENTENCE),
+                 (True, HIGH_OFFSET, HIGH_SENTENCE, LOW_SENTENCE)]
+        for a20, offset, sentence, unseen in cases:
+            with self.subTest(a20=a20):
+                m = self.boot("QUENLOW.COM", a20=a20, plants=plants())
+                info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
+                self.assertEqual(info.a20, int(a20), "the loader could not set the A20 line")
+                found = reports(self.see_every_screen(m, "quenlow", 0xFFFF, a20))
+                self.assertIn((f"***FFFF:{offset:X}***", sentence), found)
+                self.assertNotIn(unseen, [text for _, text in found])
+                m.close()
+
+
+class Machines(FirmwareTest):
+    def test_without_vga_each_program_ends_at_once_with_a_one_line_report(self):
+        for program in ("QUENCHIP", "QUENLOW"):
+            with self.subTest(program):
+                m = self.boot(f"{program}.COM", vga=False)
+                info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
+                self.assertEqual((info.status, info.polls, info.waits), (1, 0, 0))
+                self.assertEqual(m.console(), EGA_REPORT.format(program))
+                self.assertEqual(m.exit_status(), 1)
+                m.close()
+
+    def test_a_video_mode_found_at_start_other_than_03h_is_set_again_at_the_end(self):
+        # 40 x 25 colour text; one planted sentence above 1 MB gives the walk a report.
+        m = self.boot("QUENLOW.COM", a20=True, mode=0x01, plants=plants()[1:])
+        info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
+        self.assertEqual(info.mode, 0x01, "the loader did not start the program in mode 01h")
+        m.key()
+        waits = 1
+        while info.state != STATE_ENDED:
+            info = m.wait_for(lambda i: i.waits > waits or i.state == STATE_ENDED, "a report or the end")
+            if info.waits > waits:
+                waits = info.waits
+                m.key()
+        self.assertGreater(waits, 1, "no report")
+        screen = m.text_screen()
+        self.assertEqual(screen.mode, 0x01)
+        # Setting it again cleared the 40 x 25 screen (its cells are the first 1000 words).
+        cells = [ch for row in screen.cells for ch, _ in row][:1000]
+        self.assertEqual(set(cells), {" "})
+        self.assertEqual(m.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    reason = machine.cannot_start()
+    if reason:
+        print(f"SKIP: QEMU cannot start here: {reason}")
+        sys.exit(machine.SKIP)
+    unittest.main()
