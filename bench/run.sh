@@ -6,7 +6,9 @@
 #   waits, peak memory                                        (bench/terminal_bench.py);
 #   bytes written to the terminal for the whole walk in tmux against the bytes of the
 #   cells that change between the screens a user sees         (bench/terminal_bytes.py);
-#   the size of each .COM, when the DOS programs are built (cmake --preset dos).
+#   the size of each .COM (the dos preset, built here when g++-multilib is installed);
+#   the DOS walk on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that starts
+#   no message, per progress glyph and per report     (bench/qemu_dos_bench.py).
 # Usage: bash bench/run.sh [BIOS_FILE]   (default /usr/share/seabios/bios.bin)
 # Targets missed are printed as MISSED; the script still ends with status 0 then.
 set -euo pipefail
@@ -21,9 +23,12 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 section() { printf '\n######## %s\n\n' "$*"; }
 
-section "build (preset bench: optimised)"
+section "build (preset bench: optimised; preset dos: the .COM programs)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" | tail -1
+if ! { cmake --preset dos >/dev/null && cmake --build --preset dos -j "$(nproc)" >/dev/null; }; then
+    echo "the DOS programs did not build (they need Debian's g++-multilib): their figures are not measured"
+fi
 
 section "the walk: in the process, and as a whole process against strings"
 bash bench/walk_bench.sh "$bios" | tee -a "$log"
@@ -51,6 +56,10 @@ else
         tee -a "$log"
 fi
 
+section "the DOS walk on QEMU's firmware, in instructions"
+QUENLIX_QEMU_LOADER=build/bench/bench/loader.bin QUENLIX_DOS_BUILD_DIR=build/dos python3 bench/qemu_dos_bench.py |
+    tee -a "$log"
+
 section "summary"
 # Figures, as the benchmarks above printed them.
 awk '
@@ -62,6 +71,9 @@ awk '
     /^start to first title frame:/ { printf "%-44s %s %s\n", "start to the first title frame:", $(NF-1), $NF }
     /^processor time, title waiting:/ { sub(/.*= /, ""); printf "%-44s %s\n", "processor time, title waiting:", $0 }
     /^peak memory: / { printf "%-44s %s %s %s\n", "peak memory, title waiting:", $3, $4, $5 }
+    /^offsets that start no message: / { printf "%-44s %s instructions\n", "DOS, per offset that starts no message:", $6 }
+    /^progress glyph: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per progress glyph:", $3, $6 }
+    /^report, drawn and cleared: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per report drawn and cleared:", $5, $8 }
 ' "$log"
 echo
 grep '^target: ' "$log" | sed 's/^target: /target  /'
