@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev ncurses-term
     tmux python3
     g++-multilib dosbox xvfb xdotool imagemagick x11-apps
-    seabios
+    seabios nasm qemu-system-x86
     clang libclang-rt-14-dev
     valgrind time
     clang-format shellcheck pyflakes3

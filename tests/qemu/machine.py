@@ -2,7 +2,11 @@
 (loader.asm), its configuration and a .COM program; QEMU started headless with its
 monitor (QMP) on a private socket; keys typed with send-key, pictures taken with
 screendump, memory read with pmemsave; the loader's info block read back; the exit status
-from the isa-debug-exit device."""
+from the isa-debug-exit device.
+
+Run as a command, it only writes a floppy image, to boot in a QEMU window:
+    python3 tests/qemu/machine.py [--a20 on|off] [--mode HEX] PROGRAM.COM FLOPPY.IMG"""
+import argparse
 import json
 import os
 import shutil
@@ -17,9 +21,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 
 import picture  # noqa: E402  (the DOS suites' picture comparison, reused here)
-from session import com_file, model  # noqa: E402,F401
+from session import com_file  # noqa: E402
 
-LOADER = os.environ.get("QUENLIX_QEMU_LOADER", "")
+LOADER = os.environ.get("QUENLIX_QEMU_LOADER", os.path.join(HERE, "..", "..", "build", "dev", "tests", "qemu",
+                                                             "loader.bin"))
 QEMU = os.environ.get("QUENLIX_QEMU", "qemu-system-i386")
 WAIT_SECONDS = float(os.environ.get("QUENLIX_QEMU_WAIT", "30"))
 POLL_SECONDS = 0.01
@@ -275,6 +280,19 @@ class Machine:
             raise AssertionError(f"{what}: expected key wait {number}, but {info}")
         return info
 
+    def take_every_key_wait(self):
+        """Types a key for the title screen and one for each key wait after it, each once the
+        program waits, until the program ends; returns the info block then."""
+        self.wait_for(lambda i: i.polls >= 1, "the title screen")
+        self.key()
+        waits = 1
+        while True:
+            info = self.wait_for(lambda i: i.waits > waits or i.state == STATE_ENDED, "a key wait or the end")
+            if info.state == STATE_ENDED:
+                return info
+            waits = info.waits
+            self.key()
+
     def key(self, name="ret"):
         """Types one key, pressed and released, on the PC's keyboard."""
         self.monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
@@ -329,3 +347,24 @@ class TextScreen:
     def cursor_shown(self):
         start, end = self.cursor_shape
         return start & 0x20 == 0 and start <= end
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes a floppy image that boots the test loader into a .COM program.")
+    parser.add_argument("program", help="the .COM program, e.g. build/dos/QUENCHIP.COM")
+    parser.add_argument("image", help="the 1.44 MB floppy image to write")
+    parser.add_argument("--a20", choices=("on", "off"), help="the A20 line the program starts with (default: as the BIOS left it)")
+    parser.add_argument("--mode", type=lambda text: int(text, 16), help="a video mode to set first, in hexadecimal")
+    options = parser.parse_args()
+    try:
+        with open(options.program, "rb") as f:
+            program = f.read()
+        image = floppy(loader_bytes(), program, None if options.a20 is None else options.a20 == "on", options.mode)
+    except (OSError, AssertionError) as e:
+        sys.exit(f"machine.py: {e}")
+    with open(options.image, "wb") as f:
+        f.write(image)
+
+
+if __name__ == "__main__":
+    main()

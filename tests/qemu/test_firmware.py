@@ -3,7 +3,6 @@ of DOS. Each report is checked, cell by cell and colour by colour, against the s
 model over the segment as pmemsave reads it from the live machine; the completion screen
 is read from video memory; the exit status comes through isa-debug-exit.
 Exits with status 77 (ctest's skip) when QEMU cannot start on this machine at all."""
-import os
 import sys
 import tempfile
 import unittest
@@ -12,6 +11,7 @@ import machine
 from machine import Machine, STATE_ENDED, STATE_RUNNING
 from picture import picture_mismatches
 from saved_screen import text_mismatches
+from session import model
 
 GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
 EGA_REPORT = "{}: needs an EGA or VGA colour display (video mode 0Eh)\r\n"
@@ -48,7 +48,7 @@ class FirmwareTest(unittest.TestCase):
         with tempfile.NamedTemporaryFile(prefix="quenlix-segment-") as f:
             f.write(segment)
             f.flush()
-            return machine.model(program, f.name)
+            return model(program, f.name)
 
     def segment(self, m, segment, a20):
         """The 64 KB the program searches, read from the live machine: F000, or FFFF with
@@ -128,14 +128,8 @@ class Machines(FirmwareTest):
         m = self.boot("QUENLOW.COM", a20=True, mode=0x01, plants=plants()[1:])
         info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
         self.assertEqual(info.mode, 0x01, "the loader did not start the program in mode 01h")
-        m.key()
-        waits = 1
-        while info.state != STATE_ENDED:
-            info = m.wait_for(lambda i: i.waits > waits or i.state == STATE_ENDED, "a report or the end")
-            if info.waits > waits:
-                waits = info.waits
-                m.key()
-        self.assertGreater(waits, 1, "no report")
+        info = m.take_every_key_wait()
+        self.assertGreater(info.waits, 1, "no report")
         screen = m.text_screen()
         self.assertEqual(screen.mode, 0x01)
         # Setting it again cleared the 40 x 25 screen (its cells are the first 1000 words).
