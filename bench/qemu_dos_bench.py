@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "qemu"))
 
 import machine  # noqa: E402
-from machine import Machine, STATE_ENDED  # noqa: E402
+from machine import Machine  # noqa: E402
 
 TARGETS = {"offset": 40, "glyph": 6000, "report": 1000000}
 QUIET_END = 0x8000  # offsets 10h up to here are zeros

@@ -25,18 +25,19 @@ public:
         std::uint32_t next = offset;  // SI: just past the last byte read
         std::uint32_t left = count;
         std::uint8_t value;
-        asm volatile("movw %w[segment], %%fs\n"
-                     "1:\n\t"
-                     "lodsb %%fs:(%%si), %%al\n\t"
-                     "subb %[low], %%al\n\t"
-                     "cmpb %[span], %%al\n\t"
-                     "jbe 2f\n\t"
-                     "decl %%ecx\n\t"
-                     "jnz 1b\n"
-                     "2:"
-                     : "+S"(next), "+c"(left), "=&a"(value)
-                     : [segment] "r"(segment), [low] "q"(low), [span] "q"(static_cast<std::uint8_t>(high - low))
-                     : "cc");
+        asm volatile(
+            "movw %w[segment], %%fs\n"
+            "1:\n\t"
+            "lodsb %%fs:(%%si), %%al\n\t"
+            "subb %[low], %%al\n\t"
+            "cmpb %[span], %%al\n\t"
+            "jbe 2f\n\t"
+            "decl %%ecx\n\t"
+            "jnz 1b\n"
+            "2:"
+            : "+S"(next), "+c"(left), "=&a"(value)
+            : [segment] "r"(segment), [low] "q"(low), [span] "q"(static_cast<std::uint8_t>(high - low))
+            : "cc");
         if (left == 0) return count;
         found = static_cast<std::uint8_t>(value + low);
         // SI counts in 16 bits, so past offset FFFF it is 0 again.

@@ -3,8 +3,8 @@
 #include "console/dos/bios_clock.hpp"
 #include "console/dos/bios_keys.hpp"
 #include "console/dos/display_update.hpp"
-#include "console/palette.hpp"
 #include "console/dos/interrupt.hpp"
+#include "console/palette.hpp"
 
 namespace quenlix {
 
@@ -88,7 +88,9 @@ public:
 
     // In the graphics mode a space draws no pixel and a character in black none that
     // shows, so either looks like a blank cell; in text mode the attribute shows.
-    [[gnu::always_inline]] bool blanks(Cell cell) const { return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell; }
+    [[gnu::always_inline]] bool blanks(Cell cell) const {
+        return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell;
+    }
     bool blankRow(const Cell* row) const { return isBlankRow(row); }
     int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
 
@@ -108,7 +110,7 @@ public:
             // The teletype output of function 13h would act on a control character, and
             // after the last cell of the screen it would scroll: those go one by one.
             const bool alone = i < count && (isTeletypeControl(cells[i].ch) ||
-                                              (row == screenRows - 1 && column + i == screenColumns - 1));
+                                             (row == screenRows - 1 && column + i == screenColumns - 1));
             if (i < count && !alone) continue;
             if (i - start == 1) device_.writeCell(row, column + start, cells[start]);
             if (i - start > 1) device_.writeString(row, column + start, cells + start, i - start);
@@ -122,7 +124,8 @@ private:
     bool graphics_;
 };
 
-BiosDevice::BiosDevice(const char* name, Abort abort) : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
+BiosDevice::BiosDevice(const char* name, Abort abort)
+    : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
     shown_.reset();
 }
 

@@ -58,7 +58,8 @@ public:
         EXPECT_LE(column + count, screenColumns);
         calls.push_back({'w', row, column, row, column + count - 1});
         for (int i = 0; i < count; ++i) {
-            EXPECT_FALSE(blanks(cells[i])) << "a write to a cell that shows nothing, row " << row << " column " << column + i;
+            EXPECT_FALSE(blanks(cells[i]))
+                << "a write to a cell that shows nothing, row " << row << " column " << column + i;
             EXPECT_FALSE(looks[row][column + i] == cells[i]) << "a cell written again as it looks, row " << row;
             looks[row][column + i] = cells[i];
         }
@@ -80,7 +81,8 @@ protected:
         fillGrid(screen.cells);
     }
     void put(int row, int column, const std::string& text, std::uint8_t fg) {
-        for (std::size_t i = 0; i < text.size(); ++i) screen.cells[row][static_cast<std::size_t>(column) + i] = Cell{text[i], fg};
+        for (std::size_t i = 0; i < text.size(); ++i)
+            screen.cells[row][static_cast<std::size_t>(column) + i] = Cell{text[i], fg};
         changed |= rowBit(row + 1);
     }
     void clear() {
