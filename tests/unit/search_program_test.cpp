@@ -358,18 +358,32 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
 }
 
 TEST_F(SearchTest, TheGlyphOfAStepThatFindsAMessageStaysDuringItsReport) {
-    // Steps count steps, not offsets: each message is one step.
-    memory.put(29, "Hello world");  // step 30: the bar
-    memory.put(45, "Hello again");  // step 35: the report before cleared the glyph
-    memory.put(81, "Third words");  // step 60: the slash
+    // Steps count steps, not offsets: each message is one step, its text and the zero after it.
+    struct Report {
+        int step;
+        const char* glyph;
+    };
+    const Report reports[] = {
+        {30, "|"},    // a message on the bar's own step
+        {35, ""},     // the report before cleared the glyph
+        {65, "/"},    // the slash of step 60, which found nothing
+        {240, "\\"},  // a message on the turn's last glyph
+        {305, "|"},   // the bar of step 299, 59 steps after the backslash, none between
+    };
+    const std::string text = "Hello world";
+    std::uint32_t extraOffsets = 0;
+    for (const Report& r : reports) {
+        memory.put(static_cast<std::uint32_t>(r.step - 1) + extraOffsets, text);
+        extraOffsets += static_cast<std::uint32_t>(text.size());
+    }
     device.queueKey('x');
     device.answerEveryWait = true;
     run.runSearchProgram(quenchipProfile);
-    ASSERT_EQ(device.waitScreens.size(), 3u);
-    const char* glyphs[] = {"|", "", "/"};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(rowText(device.waitScreens[i], 1), padded(glyphs[i])) << "report " << i;
-        EXPECT_EQ(rowColours(device.waitScreens[i], 1), colouredAs(glyphs[i], 'F')) << "report " << i;
+    ASSERT_EQ(device.waitScreens.size(), std::size(reports));
+    for (std::size_t i = 0; i < std::size(reports); ++i) {
+        EXPECT_EQ(rowText(device.waitScreens[i], 1), padded(reports[i].glyph)) << "step " << reports[i].step;
+        EXPECT_EQ(rowColours(device.waitScreens[i], 1), colouredAs(reports[i].glyph, 'F'))
+            << "step " << reports[i].step;
     }
 }
 
