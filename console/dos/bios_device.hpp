@@ -35,6 +35,7 @@ public:
     void finish(int row, int column) override;
 
 private:
+    // The device as updateDisplay (display_update.hpp) drives it.
     class Display;
 
     void setBiosMode(std::uint8_t biosMode);
@@ -43,6 +44,7 @@ private:
     // Rows and columns count from 0 here, as the BIOS counts them. The cursor is moved only
     // when it is elsewhere.
     void moveBiosCursor(int row, int column);
+    // One cell at row, column (function 09h, at the cursor, which is moved there first).
     void writeCell(int row, int column, Cell cell);
     // count cells from row, column on, in one call; no control character among them and
     // not the screen's last cell.
