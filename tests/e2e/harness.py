@@ -195,6 +195,12 @@ class Pane:
         size = self._tmux("display", "-p", "-t", self.TARGET, "#{pane_width} #{pane_height}").stdout.split()
         return Screen(out, int(size[0]), int(size[1]))
 
+    def lines(self):
+        """The pane's text as the program wrote its lines: the rows that the terminal
+        wrapped at its edge joined again (capture-pane -J), trailing spaces dropped."""
+        out = self._tmux("capture-pane", "-p", "-J", "-t", self.TARGET).stdout
+        return [line.rstrip() for line in out.rstrip("\n").split("\n")]
+
     def state(self, name):
         """The value of one of tmux's format variables for the pane: alternate_on,
         cursor_flag, pane_pid; pid and socket_path of the server."""
