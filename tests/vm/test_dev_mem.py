@@ -1,0 +1,159 @@
+"""The host programs on a real /dev/mem: a QEMU PC with SeaBIOS boots Debian's kernel and
+the test initramfs, and the programs run, as root and as a user, on its serial console.
+quenchip's reports are checked against the rules applied to the machine's own F000
+(saved through QEMU's monitor) and against the screen model over the same bytes.
+
+Run as a script, it exits with status 77, which ctest counts as a skip, where QEMU
+cannot start a machine on this host at all."""
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import vm  # puts tests/e2e on the path
+
+from harness import coloured, program  # noqa: E402
+from test_screens import report_rows  # noqa: E402
+from test_seabios import expected_messages  # noqa: E402
+
+SKIP_STATUS = 77
+MODEL = os.environ.get("QUENLIX_SCREEN_MODEL", "")
+SEARCHING = "Searching the ROM-BIOS for messages..."
+INSTEAD = "; use --image FILE or --rom FILE instead"
+NOT_PERMITTED = "cannot read this machine's memory: opening /dev/mem is not permitted (it needs root, and a kernel that allows it)"
+ABOVE_1_MB = ("cannot read this machine's memory: /dev/mem refuses address 100000 and above: "
+              "Linux does not let programs read the memory above 1 MB")
+# Each serial console type with the colours it shows: linux 8 (bright as bold), vt100 none.
+CONSOLES = (("linux", 8), ("vt100", 0))
+
+
+def model_screen(screen):
+    """A screen of the model's JSON as (text, colours) per row, from row 1, as
+    harness.Screen gives them: trailing spaces dropped, a space's colour not shown."""
+    rows = []
+    for text, colours in zip(screen["text"], screen["colours"]):
+        rows.append((text.rstrip(), "".join(" " if ch == " " else c for ch, c in zip(text, colours)).rstrip()))
+    return rows
+
+
+def shows(screen, rows):
+    """Whether screen's rows, from row 1, read as the texts of rows."""
+    return all(screen.text(r) == rows[r - 1][0] for r in range(1, len(rows) + 1))
+
+
+class DevMemTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.machine = vm.Machine([program("quenchip"), program("quenlow")])
+        cls.segment = cls.machine.save_memory(0xF0000, 0x10000)
+        cls.messages = expected_messages(cls.segment)
+        if not os.access(MODEL, os.X_OK):
+            raise AssertionError(f"dos_screen_model is not built (QUENLIX_SCREEN_MODEL={MODEL!r})")
+        with tempfile.NamedTemporaryFile(suffix=".bin") as f:
+            f.write(cls.segment)
+            f.flush()
+            out = subprocess.run([MODEL, "quenchip", f.name], check=True, capture_output=True, text=True).stdout
+        cls.model = json.loads(out)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.machine.close()
+
+    def setUp(self):
+        self.machine.back_to_the_prompt()  # from wherever a failed test left the machine
+
+    def test_the_saved_segment_is_what_dev_mem_reads(self):
+        # The expectations come from the monitor's save: the machine's own reading of F000
+        # through /dev/mem must be the same bytes (SeaBIOS wrote its tables there at boot).
+        lines, status = self.machine.output("dd if=/dev/mem bs=64k skip=15 count=1 status=none | md5sum")
+        self.assertEqual((lines, status), ([hashlib.md5(self.segment).hexdigest() + "  -"], 0))
+        self.assertGreater(len(self.messages), 3, "SeaBIOS's F000 holds a few texts")
+
+    def test_quenchip_walks_the_bios_through_dev_mem(self):
+        print(f"\n{len(self.messages)} reports in the machine's F000", file=sys.stderr)
+        self.assertEqual([model_screen(w)[4][0] for w in self.model["waits"]],
+                         [f"***F000:{offset:X}***" for offset, _ in self.messages],
+                         "the model reports where the rules find a message")
+        for term, colours in CONSOLES:
+            with self.subTest(term=term):
+                self.walk(term, colours)
+
+    def walk(self, term, colours):
+        self.machine.back_to_the_prompt()
+        pane = self.machine.pane
+        # On the linux console quenchip is stopped at its title to look at its mapping, and
+        # fg then gives its exit status.
+        stop = colours > 0
+        self.machine.type(f"TERM={term} quenchip" + ("" if stop else '; echo "[exit $?]"'))
+        title = model_screen(self.model["title"])
+        screen = pane.wait_for(lambda s: shows(s, title), "the title screen")
+        if stop:
+            self.assert_mapped_read_only()
+            self.machine.clear()
+            self.machine.type('fg; echo "[exit $?]"')
+            screen = pane.wait_for(lambda s: shows(s, title), "the title screen redrawn after fg")
+        if colours:
+            for row in (24, 25):
+                self.assertEqual(screen.colours(row, colours), title[row - 1][1], f"colours of row {row}")
+        pane.keys("x")
+
+        for number, ((offset, text), wait) in enumerate(zip(self.messages, self.model["waits"]), 1):
+            expected = model_screen(wait)
+            screen = pane.wait_for(lambda s: shows(s, expected), f"report {number}, of F000:{offset:X}")
+            with self.subTest(report=number, offset=f"{offset:X}"):
+                # A text may end in spaces, which a screen's row does not show.
+                rows = {row: (line.rstrip(), colour)
+                        for row, (line, colour) in report_rows("***F000:", offset, text, SEARCHING).items()}
+                for row in range(2, 26):
+                    self.assertEqual(screen.text(row), rows.get(row, ("", 0))[0], f"row {row}")
+                if colours:
+                    for row in range(1, 26):
+                        self.assertEqual(screen.colours(row, colours), expected[row - 1][1], f"colours of row {row}")
+                    for row, (line, colour) in rows.items():
+                        self.assertEqual(screen.colours(row, colours), coloured(line, colour), f"colours of row {row}")
+            pane.keys("x")
+
+        final = model_screen(self.model["final"])[:8]
+        screen = pane.wait_for(lambda s: shows(s, final) and s.text(9) == "[exit 0]",
+                               "the completion screen and exit status 0")
+        if colours:
+            for row in range(1, 9):
+                self.assertEqual(screen.colours(row, colours), final[row - 1][1], f"colours of row {row}")
+        self.machine.clear()
+
+    def assert_mapped_read_only(self):
+        """Stopped at its title with Ctrl-Z, quenchip has F0000 to FFFFF of /dev/mem mapped,
+        readable and shared, never writable."""
+        self.machine.pane.keys("C-z")
+        self.machine.pane.wait_for(lambda s: "Stopped" in s.all_text(), "the shell to see quenchip stopped")
+        lines, status = self.machine.output("grep /dev/mem /proc/$(pidof quenchip)/maps")
+        self.assertEqual(status, 0, lines)
+        self.assertEqual(len(lines), 1, lines)
+        addresses, perms, offset, *_ = lines[0].split()
+        start, end = (int(a, 16) for a in addresses.split("-"))
+        self.assertEqual((end - start, perms, int(offset, 16)), (0x10000, "r--s", 0xF0000))
+
+    def test_reports_that_end_a_run_without_drawing(self):
+        cases = [
+            ("quenlow as root", "TERM=vt100 quenlow", f"quenlow: {ABOVE_1_MB}{INSTEAD}"),
+            ("quenchip as a user", "su user -c 'TERM=vt100 quenchip'", f"quenchip: {NOT_PERMITTED}{INSTEAD}"),
+            ("quenlow as a user", "su user -c 'TERM=linux quenlow'", f"quenlow: {NOT_PERMITTED}{INSTEAD}"),
+        ]
+        for name, command, report in cases:
+            with self.subTest(name):
+                self.assertEqual(self.machine.output(command), ([report], 1))
+
+
+def main():
+    reason = vm.cannot_start()
+    if reason is not None:
+        print(f"SKIP: {reason}", file=sys.stderr)
+        sys.exit(SKIP_STATUS)
+    unittest.main()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,220 @@
+"""A QEMU virtual PC (TCG, SeaBIOS) that boots Debian's kernel with the test initramfs and
+has its first serial line as the console, shown in a tmux pane of 80 x 25: keys typed
+there reach the machine's shell, and the pane shows what the machine writes. QEMU's
+monitor (QMP, on a socket) saves the machine's memory."""
+import glob
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+from harness import POLL_SECONDS, Pane  # noqa: E402
+
+import initramfs  # noqa: E402
+
+QEMU = "qemu-system-x86_64"
+BOOT_SECONDS = float(os.environ.get("QUENLIX_VM_BOOT_SECONDS", "90"))
+PROMPT = "# "
+
+
+def kernel():
+    """The newest of Debian's kernels in /boot (package linux-image-amd64)."""
+    found = sorted(glob.glob("/boot/vmlinuz-*"), key=lambda p: [int(n) for n in re.findall(r"\d+", p)])
+    if not found:
+        raise AssertionError("no kernel in /boot: install Debian's linux-image-amd64")
+    return found[-1]
+
+
+def qemu():
+    path = shutil.which(QEMU)
+    if path is None:
+        raise AssertionError(f"{QEMU} is missing: install Debian's qemu-system-x86")
+    return path
+
+
+def cannot_start():
+    """Why QEMU cannot start a machine on this host at all, or None when it can: a machine
+    with nothing in it is started, stopped before its first instruction, and quit."""
+    try:
+        probe = subprocess.run([qemu(), "-accel", "tcg", "-display", "none", "-nodefaults", "-S", "-qmp", "stdio"],
+                               input='{"execute": "qmp_capabilities"}\n{"execute": "quit"}\n',
+                               capture_output=True, text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return f"{QEMU} cannot start: {e}"
+    if probe.returncode != 0:
+        return f"{QEMU} cannot start a machine here (status {probe.returncode}): {probe.stderr.strip()}"
+    return None
+
+
+class Monitor:
+    """QEMU's machine protocol on a Unix socket: one command at a time, events dropped."""
+
+    def __init__(self, path, seconds=BOOT_SECONDS):
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX)
+                self.sock.connect(path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"QEMU's monitor socket {path} never opened")
+                time.sleep(0.05)
+        self.file = self.sock.makefile("rw")
+        self._reply()  # the greeting
+        self.command("qmp_capabilities")
+
+    def _reply(self):
+        while True:
+            line = self.file.readline()
+            if not line:
+                raise AssertionError("QEMU's monitor closed")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def command(self, name, **arguments):
+        self.file.write(json.dumps({"execute": name, "arguments": arguments}) + "\n")
+        self.file.flush()
+        reply = self._reply()
+        if "error" in reply:
+            raise AssertionError(f"QEMU's monitor refused {name}: {reply['error']}")
+        return reply.get("return")
+
+    def close(self):
+        self.sock.close()
+
+
+class Machine:
+    """The booted machine, at its root shell's prompt on a cleared screen."""
+
+    def __init__(self, programs):
+        self.dir = tempfile.mkdtemp(prefix="quenlix-vm-")
+        self.pane = None
+        self.monitor = None
+        try:
+            image = os.path.join(self.dir, "initramfs.cpio")
+            initramfs.build(image, programs)
+            monitor = os.path.join(self.dir, "qmp.sock")
+            argv = [qemu(), "-accel", "tcg", "-m", "256", "-nodefaults", "-no-user-config", "-display", "none",
+                    "-no-reboot", "-kernel", kernel(), "-initrd", image,
+                    "-append", "console=ttyS0 panic=-1 loglevel=4",
+                    "-chardev", "stdio,id=console,signal=off", "-serial", "chardev:console",
+                    "-qmp", f"unix:{monitor},server=on,wait=off"]
+            self.pane = Pane(argv)
+            self.monitor = Monitor(monitor)
+            self.pane.wait_for(self._booted, "the machine's shell", BOOT_SECONDS)
+            self.clear()
+        except BaseException:
+            self.close()
+            raise
+
+    def _booted(self, screen):
+        """Whether the shell has started; fails at once when QEMU has ended (a kernel panic
+        ends it, as the machine may not reboot)."""
+        ending = self.pane.ending()
+        if ending is not None:
+            raise AssertionError(f"QEMU ended ({ending[0]}) before the machine's shell started; the console shows:\n"
+                                 f"{screen.all_text()}\nQEMU's standard error: {self.pane.stderr()!r}")
+        return initramfs.READY in screen.all_text() and screen.all_text().rstrip().endswith(PROMPT.rstrip())
+
+    def close(self):
+        if self.monitor is not None:
+            try:
+                self.monitor.command("quit")
+            except (AssertionError, OSError):
+                pass
+            self.monitor.close()
+        if self.pane is not None:
+            self.pane.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def type(self, line):
+        """Types line at the shell's prompt and, once the line shows whole there, Enter.
+        Busybox's line editing asks the terminal where the cursor is after each prompt and
+        drops the keys that reach it in one read with the answer: those are typed again.
+        The line must fit on the prompt's row: the shell wraps longer ones itself."""
+        if len(PROMPT + line) >= 80:
+            raise ValueError(f"{line!r} does not fit on the prompt's row")
+        def typed(lines):
+            shown = [l for l in lines if l]
+            return bool(shown) and shown[-1] == PROMPT + line
+
+        for attempt in range(3):
+            self.pane.keys("-l", line)
+            try:
+                self.wait_for_lines(typed, f"the prompt to show {line!r}", seconds=3 if attempt < 2 else 10)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                self.pane.keys("C-u")
+        self.pane.keys("Enter")
+
+    def back_to_the_prompt(self):
+        """Ends with Ctrl-C whatever runs in the foreground, kills what was left stopped,
+        and clears the screen."""
+        self.pane.keys("C-c")
+        self.pane.wait_for(lambda s: s.all_text().rstrip().endswith(PROMPT.rstrip()), "the shell's prompt")
+        self.type("kill -KILL $(pidof quenchip quenlow) 2>/dev/null")
+        self.clear()
+
+    def clear(self):
+        """Clears the screen from the prompt; again, where the shell's late note of a job's
+        end came after the clearing."""
+        for attempt in range(3):
+            self.type("clear")
+            try:
+                self.pane.wait_for(lambda s: s.all_text().strip() == PROMPT.strip(),
+                                   "a cleared screen with the prompt", seconds=3 if attempt < 2 else 10)
+                return
+            except AssertionError:
+                if attempt == 2:
+                    raise
+
+    def output(self, command, seconds=30):
+        """Runs command in the shell on a cleared screen; what it wrote, as the lines the
+        console shows (wrapped lines joined), and its exit status."""
+        self.clear()
+        self.type(command + '; echo "[exit $?]"')
+        return self.wait_for_exit(seconds)
+
+    def wait_for_lines(self, predicate, what, seconds):
+        """Polls the console's lines (Pane.lines) until predicate gives a true value for
+        them, and gives that value; fails naming what it waited for."""
+        deadline = time.monotonic() + seconds
+        while True:
+            lines = self.pane.lines()
+            found = predicate(lines)
+            if found:
+                return found
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; the console shows:\n" + "\n".join(lines))
+            time.sleep(POLL_SECONDS)
+
+    def wait_for_exit(self, seconds=30):
+        """Waits for the "[exit N]" line that a command typed with its status ends with;
+        the lines shown before it (the command line's own echo excluded) and N."""
+        def ended(lines):
+            for i, line in enumerate(lines):
+                m = re.fullmatch(r"\[exit (\d+)\]", line)
+                if m:
+                    return lines[1:i], int(m.group(1))
+            return None
+
+        return self.wait_for_lines(ended, "the command's end", seconds)
+
+    def save_memory(self, address, length):
+        """The machine's physical memory from address, as QEMU's monitor saves it."""
+        path = os.path.join(self.dir, f"memory-{address:X}.bin")
+        self.monitor.command("pmemsave", val=address, size=length, filename=path)
+        with open(path, "rb") as f:
+            return f.read()
