@@ -23,12 +23,18 @@ std::uint32_t pageSize() {
 
 }  // namespace
 
-Report openRefusal(int error, const char* device) {
+Report openRefusal(int error, const char* device, bool asRoot) {
     const std::string name = device;
     switch (error) {
         case ENOENT: return {what(), name + " does not exist on this system" + instead};
         case EACCES:
         case EPERM:
+            // Root is refused by the kernel alone: telling root that it needs root helps nobody.
+            if (asRoot)
+                return {what(), "opening " + name +
+                                    " is not permitted even to root: this kernel does not allow it (it is locked "
+                                    "down, as under Secure Boot, or the process lacks a capability)" +
+                                    instead};
             return {what(),
                     "opening " + name + " is not permitted (it needs root, and a kernel that allows it)" + instead};
         default: return {what(), "cannot open " + name + ": " + std::strerror(error) + instead};
@@ -64,7 +70,10 @@ Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>&
 
 OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
     const int fd = open(device, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {nullptr, openRefusal(errno, device)};
+    if (fd < 0) {
+        const int error = errno;
+        return {nullptr, openRefusal(error, device, geteuid() == 0)};
+    }
 
     const std::uint32_t page = pageSize();
     const std::uint32_t mapStart = range.first - range.first % page;

@@ -18,9 +18,10 @@ OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device = physic
 // returns the report naming the first address refused.
 Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>& bytes, const char* device);
 
-// The report for a device that could not be opened (error is errno), and for one that
-// refused a read at address (error 0: it ended there).
-Report openRefusal(int error, const char* device);
+// The report for a device that could not be opened (error is errno; asRoot: the program
+// runs as root, so a refusal is the kernel's), and for one that refused a read at address
+// (error 0: it ended there).
+Report openRefusal(int error, const char* device, bool asRoot);
 Report readRefusal(std::uint32_t address, int error, const char* device);
 
 }  // namespace quenlix

@@ -147,9 +147,14 @@ TEST(PhysicalMemoryReports, SayWhereTheDeviceRefusesAndWhatToUseInstead) {
         {0xF8000, 0, "/dev/mem ends before address F8000"},
     };
     for (const auto& r : reads) EXPECT_EQ(readRefusal(r.address, r.error, "/dev/mem").why, r.why + instead);
-    EXPECT_EQ(openRefusal(EACCES, "/dev/mem").why,
-              "opening /dev/mem is not permitted (it needs root, and a kernel that allows it)" + instead);
-    EXPECT_EQ(openRefusal(EPERM, "/dev/mem").why, openRefusal(EACCES, "/dev/mem").why);
+    const std::string needsRoot = "opening /dev/mem is not permitted (it needs root, and a kernel that allows it)";
+    const std::string kernelRefuses =
+        "opening /dev/mem is not permitted even to root: this kernel does not allow it "
+        "(it is locked down, as under Secure Boot, or the process lacks a capability)";
+    for (int error : {EACCES, EPERM}) {
+        EXPECT_EQ(openRefusal(error, "/dev/mem", false).why, needsRoot + instead) << error;
+        EXPECT_EQ(openRefusal(error, "/dev/mem", true).why, kernelRefuses + instead) << error;
+    }
 }
 
 TEST_F(MemoryFiles, MissingDeviceSaysWhatToUseInstead) {

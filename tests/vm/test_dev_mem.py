@@ -24,6 +24,8 @@ MODEL = os.environ.get("QUENLIX_SCREEN_MODEL", "")
 SEARCHING = "Searching the ROM-BIOS for messages..."
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_PERMITTED = "cannot read this machine's memory: opening /dev/mem is not permitted (it needs root, and a kernel that allows it)"
+KERNEL_REFUSES = ("cannot read this machine's memory: opening /dev/mem is not permitted even to root: this kernel "
+                  "does not allow it (it is locked down, as under Secure Boot, or the process lacks a capability)")
 ABOVE_1_MB = ("cannot read this machine's memory: /dev/mem refuses address 100000 and above: "
               "Linux does not let programs read the memory above 1 MB")
 # Each serial console type with the colours it shows: linux 8 (bright as bold), vt100 none.
@@ -44,10 +46,27 @@ def shows(screen, rows):
     return all(screen.text(r) == rows[r - 1][0] for r in range(1, len(rows) + 1))
 
 
-class DevMemTest(unittest.TestCase):
+class MachineTest(unittest.TestCase):
+    """Tests on one machine, booted for the class with kernel_options."""
+
+    kernel_options = ""
+
     @classmethod
     def setUpClass(cls):
-        cls.machine = vm.Machine([program("quenchip"), program("quenlow")])
+        cls.machine = vm.Machine([program("quenchip"), program("quenlow")], cls.kernel_options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.machine.close()
+
+    def setUp(self):
+        self.machine.back_to_the_prompt()  # from wherever a failed test left the machine
+
+
+class DevMemTest(MachineTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
         cls.segment = cls.machine.save_memory(0xF0000, 0x10000)
         cls.messages = expected_messages(cls.segment)
         if not os.access(MODEL, os.X_OK):
@@ -57,13 +76,6 @@ class DevMemTest(unittest.TestCase):
             f.flush()
             out = subprocess.run([MODEL, "quenchip", f.name], check=True, capture_output=True, text=True).stdout
         cls.model = json.loads(out)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.machine.close()
-
-    def setUp(self):
-        self.machine.back_to_the_prompt()  # from wherever a failed test left the machine
 
     def test_the_saved_segment_is_what_dev_mem_reads(self):
         # The expectations come from the monitor's save: the machine's own reading of F000
@@ -147,10 +159,21 @@ class DevMemTest(unittest.TestCase):
                 self.assertEqual(self.machine.output(command), ([report], 1))
 
 
+class LockedDownTest(MachineTest):
+    """A kernel locked down, as Secure Boot does it, refuses /dev/mem even to root."""
+
+    kernel_options = "lockdown=integrity"
+
+    def test_root_is_told_that_the_kernel_refuses(self):
+        for name in ("quenchip", "quenlow"):
+            with self.subTest(name):
+                self.assertEqual(self.machine.output(f"TERM=linux {name}"), ([f"{name}: {KERNEL_REFUSES}{INSTEAD}"], 1))
+
+
 def main():
     reason = vm.cannot_start()
     if reason is not None:
-        print(f"SKIP: {reason}", file=sys.stderr)
+        print(f"SKIPPED: {reason}", flush=True)
         sys.exit(SKIP_STATUS)
     unittest.main()
 

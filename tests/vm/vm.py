@@ -94,9 +94,10 @@ class Monitor:
 
 
 class Machine:
-    """The booted machine, at its root shell's prompt on a cleared screen."""
+    """The booted machine, at its root shell's prompt on a cleared screen; kernel_options
+    are added to the kernel's command line."""
 
-    def __init__(self, programs):
+    def __init__(self, programs, kernel_options=""):
         self.dir = tempfile.mkdtemp(prefix="quenlix-vm-")
         self.pane = None
         self.monitor = None
@@ -106,7 +107,7 @@ class Machine:
             monitor = os.path.join(self.dir, "qmp.sock")
             argv = [qemu(), "-accel", "tcg", "-m", "256", "-nodefaults", "-no-user-config", "-display", "none",
                     "-no-reboot", "-kernel", kernel(), "-initrd", image,
-                    "-append", "console=ttyS0 panic=-1 loglevel=4",
+                    "-append", f"console=ttyS0 panic=-1 loglevel=4 {kernel_options}".strip(),
                     "-chardev", "stdio,id=console,signal=off", "-serial", "chardev:console",
                     "-qmp", f"unix:{monitor},server=on,wait=off"]
             self.pane = Pane(argv)
