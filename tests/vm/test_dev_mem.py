@@ -1,7 +1,8 @@
 """The host programs on a real /dev/mem: a QEMU PC with SeaBIOS boots Debian's kernel and
 the test initramfs, and the programs run, as root and as a user, on its serial console.
 quenchip's reports are checked against the rules applied to the machine's own F000
-(saved through QEMU's monitor) and against the screen model over the same bytes.
+(saved through QEMU's monitor) and against the screen model over the same bytes. Each
+test class boots a machine of its own; ctest runs each class as a test.
 
 Run as a script, it exits with status 77, which ctest counts as a skip, where QEMU
 cannot start a machine on this host at all."""
@@ -28,8 +29,6 @@ KERNEL_REFUSES = ("cannot read this machine's memory: opening /dev/mem is not pe
                   "does not allow it (it is locked down, as under Secure Boot, or the process lacks a capability)")
 ABOVE_1_MB = ("cannot read this machine's memory: /dev/mem refuses address 100000 and above: "
               "Linux does not let programs read the memory above 1 MB")
-# Each serial console type with the colours it shows: linux 8 (bright as bold), vt100 none.
-CONSOLES = (("linux", 8), ("vt100", 0))
 
 
 def model_screen(screen):
@@ -63,7 +62,12 @@ class MachineTest(unittest.TestCase):
         self.machine.back_to_the_prompt()  # from wherever a failed test left the machine
 
 
-class DevMemTest(MachineTest):
+class WalkTest(MachineTest):
+    """quenchip's walk over the machine's own F000 on the serial console, of type term;
+    the expected reports come from the segment that QEMU's monitor saves."""
+
+    term = None
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -77,33 +81,22 @@ class DevMemTest(MachineTest):
             out = subprocess.run([MODEL, "quenchip", f.name], check=True, capture_output=True, text=True).stdout
         cls.model = json.loads(out)
 
-    def test_the_saved_segment_is_what_dev_mem_reads(self):
-        # The expectations come from the monitor's save: the machine's own reading of F000
-        # through /dev/mem must be the same bytes (SeaBIOS wrote its tables there at boot).
-        lines, status = self.machine.output("dd if=/dev/mem bs=64k skip=15 count=1 status=none | md5sum")
-        self.assertEqual((lines, status), ([hashlib.md5(self.segment).hexdigest() + "  -"], 0))
-        self.assertGreater(len(self.messages), 3, "SeaBIOS's F000 holds a few texts")
-
-    def test_quenchip_walks_the_bios_through_dev_mem(self):
+    def walk(self, colours, stop_at_title=None):
+        """Runs quenchip from its title to its end, checking every screen (colours: how many
+        the console shows, 0 for none); stop_at_title, when given, is called with quenchip
+        stopped at its title by Ctrl-Z, before fg resumes it and gives its exit status."""
         print(f"\n{len(self.messages)} reports in the machine's F000", file=sys.stderr)
         self.assertEqual([model_screen(w)[4][0] for w in self.model["waits"]],
                          [f"***F000:{offset:X}***" for offset, _ in self.messages],
                          "the model reports where the rules find a message")
-        for term, colours in CONSOLES:
-            with self.subTest(term=term):
-                self.walk(term, colours)
-
-    def walk(self, term, colours):
-        self.machine.back_to_the_prompt()
         pane = self.machine.pane
-        # On the linux console quenchip is stopped at its title to look at its mapping, and
-        # fg then gives its exit status.
-        stop = colours > 0
-        self.machine.type(f"TERM={term} quenchip" + ("" if stop else '; echo "[exit $?]"'))
+        self.machine.type(f"TERM={self.term} quenchip" + ("" if stop_at_title else '; echo "[exit $?]"'))
         title = model_screen(self.model["title"])
         screen = pane.wait_for(lambda s: shows(s, title), "the title screen")
-        if stop:
-            self.assert_mapped_read_only()
+        if stop_at_title:
+            pane.keys("C-z")
+            pane.wait_for(lambda s: "Stopped" in s.all_text(), "the shell to see quenchip stopped")
+            stop_at_title()
             self.machine.clear()
             self.machine.type('fg; echo "[exit $?]"')
             screen = pane.wait_for(lambda s: shows(s, title), "the title screen redrawn after fg")
@@ -134,13 +127,25 @@ class DevMemTest(MachineTest):
         if colours:
             for row in range(1, 9):
                 self.assertEqual(screen.colours(row, colours), final[row - 1][1], f"colours of row {row}")
-        self.machine.clear()
+
+
+class LinuxConsoleTest(WalkTest):
+    """The console of type linux, in 8 colours (the bright ones bold)."""
+
+    term = "linux"
+
+    def test_the_saved_segment_is_what_dev_mem_reads(self):
+        # The expectations come from the monitor's save: the machine's own reading of F000
+        # through /dev/mem must be the same bytes (SeaBIOS wrote its tables there at boot).
+        lines, status = self.machine.output("dd if=/dev/mem bs=64k skip=15 count=1 status=none | md5sum")
+        self.assertEqual((lines, status), ([hashlib.md5(self.segment).hexdigest() + "  -"], 0))
+        self.assertGreater(len(self.messages), 3, "SeaBIOS's F000 holds a few texts")
+
+    def test_quenchip_walks_the_bios_mapped_read_only(self):
+        self.walk(8, stop_at_title=self.assert_mapped_read_only)
 
     def assert_mapped_read_only(self):
-        """Stopped at its title with Ctrl-Z, quenchip has F0000 to FFFFF of /dev/mem mapped,
-        readable and shared, never writable."""
-        self.machine.pane.keys("C-z")
-        self.machine.pane.wait_for(lambda s: "Stopped" in s.all_text(), "the shell to see quenchip stopped")
+        """quenchip has F0000 to FFFFF of /dev/mem mapped, readable and shared, never writable."""
         lines, status = self.machine.output("grep /dev/mem /proc/$(pidof quenchip)/maps")
         self.assertEqual(status, 0, lines)
         self.assertEqual(len(lines), 1, lines)
@@ -148,11 +153,21 @@ class DevMemTest(MachineTest):
         start, end = (int(a, 16) for a in addresses.split("-"))
         self.assertEqual((end - start, perms, int(offset, 16)), (0x10000, "r--s", 0xF0000))
 
+
+class Vt100ConsoleTest(WalkTest):
+    """The console of type vt100, which shows no colours: the text alone is checked. The
+    runs that end with a report before drawing anything are made here too."""
+
+    term = "vt100"
+
+    def test_quenchip_walks_the_bios(self):
+        self.walk(0)
+
     def test_reports_that_end_a_run_without_drawing(self):
         cases = [
             ("quenlow as root", "TERM=vt100 quenlow", f"quenlow: {ABOVE_1_MB}{INSTEAD}"),
             ("quenchip as a user", "su user -c 'TERM=vt100 quenchip'", f"quenchip: {NOT_PERMITTED}{INSTEAD}"),
-            ("quenlow as a user", "su user -c 'TERM=linux quenlow'", f"quenlow: {NOT_PERMITTED}{INSTEAD}"),
+            ("quenlow as a user", "su user -c 'TERM=vt100 quenlow'", f"quenlow: {NOT_PERMITTED}{INSTEAD}"),
         ]
         for name, command, report in cases:
             with self.subTest(name):

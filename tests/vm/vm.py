@@ -152,7 +152,7 @@ class Machine:
         for attempt in range(3):
             self.pane.keys("-l", line)
             try:
-                self.wait_for_lines(typed, f"the prompt to show {line!r}", seconds=3 if attempt < 2 else 10)
+                self.wait_for_lines(typed, f"the prompt to show {line!r}", seconds=1 if attempt < 2 else 10)
                 break
             except AssertionError:
                 if attempt == 2:
@@ -175,7 +175,7 @@ class Machine:
             self.type("clear")
             try:
                 self.pane.wait_for(lambda s: s.all_text().strip() == PROMPT.strip(),
-                                   "a cleared screen with the prompt", seconds=3 if attempt < 2 else 10)
+                                   "a cleared screen with the prompt", seconds=1 if attempt < 2 else 10)
                 return
             except AssertionError:
                 if attempt == 2:
