@@ -13,7 +13,7 @@ packages=(
     valgrind time
     clang-format shellcheck pyflakes3
     man-db mandoc lintian zip dpkg-dev
-    qemu-system-x86 linux-image-amd64 busybox-static   # tests/vm: a virtual PC with a real /dev/mem
+    linux-image-amd64 busybox-static   # tests/vm: a virtual PC with a real /dev/mem
 )
 [ "$#" -gt 0 ] && packages=("$@")
 

@@ -7,10 +7,8 @@ from the isa-debug-exit device.
 Run as a command, it only writes a floppy image, to boot in a QEMU window:
     python3 tests/qemu/machine.py [--a20 on|off] [--mode HEX] PROGRAM.COM FLOPPY.IMG"""
 import argparse
-import json
 import os
 import shutil
-import socket
 import struct
 import subprocess
 import sys
@@ -21,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 
 import picture  # noqa: E402  (the DOS suites' picture comparison, reused here)
+import qemu_monitor  # noqa: E402
 from session import com_file  # noqa: E402
 
 LOADER = os.environ.get("QUENLIX_QEMU_LOADER", os.path.join(HERE, "..", "..", "build", "dev", "tests", "qemu",
@@ -132,56 +131,7 @@ def loader_bytes():
 
 def cannot_start():
     """Why QEMU cannot start on this machine at all, or None when it can."""
-    if shutil.which(QEMU) is None:
-        return f"{QEMU} is not installed (Debian's package qemu-system-x86)"
-    try:
-        done = subprocess.run([QEMU, "-accel", "tcg", "-machine", "pc", "-display", "none", "-nodefaults",
-                               "-no-reboot", "-S", "-qmp", "stdio"], input=b'{"execute": "qmp_capabilities"}\n'
-                              b'{"execute": "quit"}\n', capture_output=True, timeout=WAIT_SECONDS)
-    except subprocess.TimeoutExpired:
-        return f"{QEMU} did not answer within {WAIT_SECONDS:.0f} s"
-    if done.returncode != 0:
-        return f"{QEMU} does not start: {done.stderr.decode(errors='replace').strip()}"
-    return None
-
-
-class Monitor:
-    """QEMU's monitor protocol (QMP) over a Unix socket: one command at a time."""
-
-    def __init__(self, path, process):
-        deadline = time.monotonic() + WAIT_SECONDS
-        self.socket = socket.socket(socket.AF_UNIX)
-        while True:
-            try:
-                self.socket.connect(path)
-                break
-            except (FileNotFoundError, ConnectionRefusedError):
-                if process.poll() is not None or time.monotonic() > deadline:
-                    raise AssertionError("QEMU's monitor never opened")
-                time.sleep(POLL_SECONDS)
-        self.stream = self.socket.makefile("rwb")
-        self.read()  # the greeting
-        self.command("qmp_capabilities")
-
-    def read(self):
-        line = self.stream.readline()
-        if not line:
-            raise AssertionError("QEMU's monitor closed")
-        return json.loads(line)
-
-    def command(self, name, **arguments):
-        self.stream.write(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
-        self.stream.flush()
-        while True:
-            reply = self.read()
-            if "return" in reply:
-                return reply["return"]
-            if "error" in reply:
-                raise AssertionError(f"QEMU refused {name}: {reply['error'].get('desc')}")
-
-    def close(self):
-        self.stream.close()
-        self.socket.close()
+    return qemu_monitor.cannot_start(QEMU, WAIT_SECONDS)
 
 
 class Machine:
@@ -210,7 +160,7 @@ class Machine:
             command += ["-icount", "shift=0"]
         self.log = open(self.path("qemu.log"), "wb")
         self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
-        self.monitor = Monitor(self.path("qmp"), self.process)
+        self.monitor = qemu_monitor.Monitor(self.path("qmp"), lambda: self.process.poll() is None, WAIT_SECONDS)
 
     def close(self):
         if self.closed:

@@ -1,21 +1,20 @@
 """A QEMU virtual PC (TCG, SeaBIOS) that boots Debian's kernel with the test initramfs and
 has its first serial line as the console, shown in a tmux pane of 80 x 25: keys typed
 there reach the machine's shell, and the pane shows what the machine writes. QEMU's
-monitor (QMP, on a socket) saves the machine's memory."""
+monitor (QMP, on a socket: tests/qemu/qemu_monitor.py) saves the machine's memory."""
 import glob
-import json
 import os
 import re
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "e2e"), os.path.join(HERE, "..", "qemu")]
 
 from harness import POLL_SECONDS, Pane  # noqa: E402
+import qemu_monitor  # noqa: E402
 
 import initramfs  # noqa: E402
 
@@ -32,65 +31,9 @@ def kernel():
     return found[-1]
 
 
-def qemu():
-    path = shutil.which(QEMU)
-    if path is None:
-        raise AssertionError(f"{QEMU} is missing: install Debian's qemu-system-x86")
-    return path
-
-
 def cannot_start():
-    """Why QEMU cannot start a machine on this host at all, or None when it can: a machine
-    with nothing in it is started, stopped before its first instruction, and quit."""
-    try:
-        probe = subprocess.run([qemu(), "-accel", "tcg", "-display", "none", "-nodefaults", "-S", "-qmp", "stdio"],
-                               input='{"execute": "qmp_capabilities"}\n{"execute": "quit"}\n',
-                               capture_output=True, text=True, timeout=30)
-    except (OSError, subprocess.TimeoutExpired) as e:
-        return f"{QEMU} cannot start: {e}"
-    if probe.returncode != 0:
-        return f"{QEMU} cannot start a machine here (status {probe.returncode}): {probe.stderr.strip()}"
-    return None
-
-
-class Monitor:
-    """QEMU's machine protocol on a Unix socket: one command at a time, events dropped."""
-
-    def __init__(self, path, seconds=BOOT_SECONDS):
-        deadline = time.monotonic() + seconds
-        while True:
-            try:
-                self.sock = socket.socket(socket.AF_UNIX)
-                self.sock.connect(path)
-                break
-            except OSError:
-                self.sock.close()
-                if time.monotonic() > deadline:
-                    raise AssertionError(f"QEMU's monitor socket {path} never opened")
-                time.sleep(0.05)
-        self.file = self.sock.makefile("rw")
-        self._reply()  # the greeting
-        self.command("qmp_capabilities")
-
-    def _reply(self):
-        while True:
-            line = self.file.readline()
-            if not line:
-                raise AssertionError("QEMU's monitor closed")
-            message = json.loads(line)
-            if "event" not in message:
-                return message
-
-    def command(self, name, **arguments):
-        self.file.write(json.dumps({"execute": name, "arguments": arguments}) + "\n")
-        self.file.flush()
-        reply = self._reply()
-        if "error" in reply:
-            raise AssertionError(f"QEMU's monitor refused {name}: {reply['error']}")
-        return reply.get("return")
-
-    def close(self):
-        self.sock.close()
+    """Why QEMU cannot start a machine on this host at all, or None when it can."""
+    return qemu_monitor.cannot_start(QEMU, 30)
 
 
 class Machine:
@@ -105,13 +48,13 @@ class Machine:
             image = os.path.join(self.dir, "initramfs.cpio")
             initramfs.build(image, programs)
             monitor = os.path.join(self.dir, "qmp.sock")
-            argv = [qemu(), "-accel", "tcg", "-m", "256", "-nodefaults", "-no-user-config", "-display", "none",
+            argv = [shutil.which(QEMU) or QEMU, "-accel", "tcg", "-m", "256", "-nodefaults", "-no-user-config", "-display", "none",
                     "-no-reboot", "-kernel", kernel(), "-initrd", image,
                     "-append", f"console=ttyS0 panic=-1 loglevel=4 {kernel_options}".strip(),
                     "-chardev", "stdio,id=console,signal=off", "-serial", "chardev:console",
                     "-qmp", f"unix:{monitor},server=on,wait=off"]
             self.pane = Pane(argv)
-            self.monitor = Monitor(monitor)
+            self.monitor = qemu_monitor.Monitor(monitor, lambda: self.pane.ending() is None, BOOT_SECONDS)
             self.pane.wait_for(self._booted, "the machine's shell", BOOT_SECONDS)
             self.clear()
         except BaseException:
@@ -132,7 +75,7 @@ class Machine:
             try:
                 self.monitor.command("quit")
             except (AssertionError, OSError):
-                pass
+                pass  # it had ended
             self.monitor.close()
         if self.pane is not None:
             self.pane.close()
