@@ -25,7 +25,16 @@ char printable(char ch) {
 TerminalDevice::TerminalDevice(const char* program)
     : program_(program), scheme_(colourScheme(TerminfoOutput::colourCount(), std::getenv("NO_COLOR"))) {
     haveFoundModes_ = tcgetattr(STDIN_FILENO, &foundModes_) == 0;
-    if (!terminal_signals::install()) fail("cannot watch for signals: no pipe can be made");
+    // What an ending signal writes: the normal screen's attributes and cursor back, and
+    // from the full screen the normal screen first.
+    TerminfoOutput leave;
+    leave.resetAttributes();
+    leave.showCursor(true);
+    const std::string leaveNormal = leave.take();
+    leave.leaveAlternateScreen();
+    const std::string leaveFull = leave.take() + leaveNormal;
+    if (!terminal_signals::install(haveFoundModes_ ? &foundModes_ : nullptr, leaveFull.c_str(), leaveNormal.c_str()))
+        fail("cannot watch for signals: no pipe can be made");
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -51,6 +60,7 @@ void TerminalDevice::setMode(int mode) {
             }
             keyboardModesSet_ = false;
             display_ = Display::full;
+            terminal_signals::setShown(terminal_signals::Shown::fullScreen);
         }
         // The Console blanks the model next; every cell is sent again, with the first
         // frame that has something on it: the first key poll's, or one frame from now.
@@ -64,6 +74,7 @@ void TerminalDevice::setMode(int mode) {
 void TerminalDevice::enterNormalScreen() {
     if (display_ == Display::full) curses_.leave();
     display_ = Display::normal;
+    terminal_signals::setShown(terminal_signals::Shown::normalScreen);
     setKeyboardModes();
     terminfo_.showCursor(false);
     terminfo_.clearScreen();
@@ -161,7 +172,6 @@ void TerminalDevice::redrawAll() {
 
 void TerminalDevice::serviceSignals() {
     const terminal_signals::Pending pending = terminal_signals::take();
-    if (pending.terminate != 0) endBySignal(pending.terminate);
     if (pending.stop) {
         suspend();
     } else if (pending.continued || pending.resized) {
@@ -174,19 +184,22 @@ void TerminalDevice::serviceSignals() {
     }
 }
 
-void TerminalDevice::endBySignal(int signal) {
-    restoreTerminal();
-    terminal_signals::endBy(signal);
-}
-
 void TerminalDevice::suspend() {
-    restoreTerminal();
+    {
+        // The shell may have taken the terminal back already, when another process of
+        // the job stopped first: giving it back must not stop the program there. (The
+        // modes set then are those the shell gave the job, as it sets them itself.)
+        const terminal_signals::TerminalCallsGoThrough goThrough;
+        restoreTerminal();
+    }
     terminal_signals::stopHere();
     if (display_ == Display::full) {
         curses_.resume();
+        terminal_signals::setShown(terminal_signals::Shown::fullScreen);
     } else if (display_ == Display::normal) {
         setKeyboardModes();
         terminfo_.showCursor(false);
+        terminal_signals::setShown(terminal_signals::Shown::normalScreen);
     }
     redrawAll();
 }
@@ -199,6 +212,7 @@ void TerminalDevice::restoreTerminal() {
         terminfo_.showCursor(true);
         terminfo_.flush();
     }
+    terminal_signals::setShown(terminal_signals::Shown::nothing);
     if (haveFoundModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &foundModes_);
     keyboardModesSet_ = false;
 }
@@ -316,10 +330,7 @@ void TerminalDevice::finish(int row, int column) {
     restoreTerminal();
     display_ = Display::none;
     curses_.end();
-    // A signal that came in the meantime still ends the program by that signal.
-    const terminal_signals::Pending pending = terminal_signals::take();
     terminal_signals::uninstall();
-    if (pending.terminate != 0) terminal_signals::endBy(pending.terminate);
 }
 
 }  // namespace quenlix

@@ -1,8 +1,8 @@
 #pragma once
 // The Device on a terminal: mode 8 full screen on the alternate screen, mode 0 on the
 // normal screen where it stays after the program ends; only the cells that changed are
-// sent, at most once a frame; keys, resizes, Ctrl-Z and ending signals are handled on
-// the main path.
+// sent, at most once a frame; keys, resizes and Ctrl-Z are handled on the main path, the
+// ending signals in their handler (terminal_signals).
 #include <cstdint>
 
 #include "console/device.hpp"
@@ -43,9 +43,9 @@ private:
     static constexpr Nanoseconds forever = -1;
 
     static Nanoseconds now();
-    // Acts on the signals that arrived: ends, suspends or redraws.
+    // Acts on the signals that arrived: suspends or redraws. (The ending signals end
+    // the program in their handler.)
     void serviceSignals();
-    [[noreturn]] void endBySignal(int signal);
     void suspend();
     // The whole screen again, as on a terminal whose content is unknown.
     void redrawAll();

@@ -2,39 +2,98 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace quenlix::terminal_signals {
 
 namespace {
 
-volatile std::sig_atomic_t terminateSignal = 0;
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t resizeSignal = 0;
 volatile std::sig_atomic_t continueSignal = 0;
+// SIGCONTs so far, and how many there had been at the last Ctrl-Z.
+volatile std::sig_atomic_t continues = 0;
+volatile std::sig_atomic_t continuesAtStop = 0;
+volatile std::sig_atomic_t shownNow = static_cast<int>(Shown::nothing);
 int wakePipe[2] = {-1, -1};
 
-constexpr int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int watched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// What an ending signal gives back, kept where its handler needs no allocation.
+termios modesToRestore{};
+bool haveModesToRestore = false;
+constexpr std::size_t longestLeave = 256;
+char leaveBytes[2][longestLeave]{};
+std::size_t leaveLengths[2]{};
+// The terminal opened once more, apart from standard output, so that its writes can
+// give up instead of waiting; -1 where it could not be.
+int leaveDescriptor = -1;
+// How long an ending signal waits for the terminal to take the bytes that give it back.
+constexpr long leaveWaitMilliseconds = 500;
 
-void onSignal(int signal) {
-    const int savedErrno = errno;
-    switch (signal) {
-        case SIGTSTP: stopSignal = 1; break;
-        case SIGWINCH: resizeSignal = 1; break;
-        case SIGCONT: continueSignal = 1; break;
-        default: terminateSignal = signal; break;
-    }
-    const char wake = 0;
-    [[maybe_unused]] ssize_t written = write(wakePipe[1], &wake, 1);
-    errno = savedErrno;
+// The signals whose default action ends the program; the real-time ones are added.
+constexpr int fixedEnding[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+constexpr int noted[] = {SIGTSTP, SIGCONT, SIGWINCH};
+bool caught[NSIG]{};
+
+// A fault from a stack overflow needs a stack of its own for its handler.
+alignas(16) char faultStack[64 * 1024];
+
+template <typename Each>
+void forEachEnding(Each each) {
+    for (int s : fixedEnding) each(s);
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+#endif
 }
 
-bool isEnding(int signal) {
-    for (int s : ending)
-        if (s == signal) return true;
-    return false;
+long millisecondsNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Writes what the terminal takes within the wait, never waiting longer.
+void writeWithin(const char* bytes, std::size_t count, long milliseconds) {
+    int fd = leaveDescriptor;
+    int flags = -1;
+    if (fd < 0) {
+        // Standard output's description is shared with the shell: non-blocking only meanwhile.
+        fd = STDOUT_FILENO;
+        flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    const long deadline = millisecondsNow() + milliseconds;
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) break;
+        const long left = deadline - millisecondsNow();
+        if (left <= 0) break;
+        pollfd writable{fd, POLLOUT, 0};
+        poll(&writable, 1, static_cast<int>(left));
+    }
+    if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
 void unblock(int signal) {
@@ -44,31 +103,123 @@ void unblock(int signal) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+[[noreturn]] void endBy(int signal) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    unblock(signal);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+// Whether the program's process group has the terminal (its shell has not taken it back).
+bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Runs with every other signal blocked, SIGTTOU included.
+void onEndingSignal(int signal) {
+    // Modes first: setting them waits for nothing, while the terminal may take no output.
+    if (haveModesToRestore && inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &modesToRestore);
+    const int shown = shownNow;
+    if (shown != static_cast<int>(Shown::nothing)) {
+        const int which = shown == static_cast<int>(Shown::fullScreen) ? 0 : 1;
+        writeWithin(leaveBytes[which], leaveLengths[which], leaveWaitMilliseconds);
+    }
+    endBy(signal);
+}
+
+void onNotedSignal(int signal) {
+    const int savedErrno = errno;
+    switch (signal) {
+        case SIGTSTP:
+            continuesAtStop = continues;
+            stopSignal = 1;
+            break;
+        case SIGWINCH: resizeSignal = 1; break;
+        case SIGCONT:
+            continues = continues + 1;
+            continueSignal = 1;
+            break;
+        default: break;
+    }
+    const char wake = 0;
+    [[maybe_unused]] ssize_t written = write(wakePipe[1], &wake, 1);
+    errno = savedErrno;
+}
+
+// Copies a leave sequence, after a CAN that ends any sequence a cut write left open.
+void keepLeave(int which, const char* bytes) {
+    const std::size_t length = bytes == nullptr ? 0 : std::strlen(bytes);
+    leaveBytes[which][0] = 0x18;
+    const std::size_t kept = length < longestLeave - 1 ? length : longestLeave - 1;
+    std::memcpy(leaveBytes[which] + 1, bytes, kept);
+    leaveLengths[which] = kept + 1;
+}
+
+int openTerminalAgain() {
+    char name[PATH_MAX];
+    if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return -1;
+    return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool defaultAtStart(int signal) {
+    struct sigaction previous {};
+    return sigaction(signal, nullptr, &previous) == 0 && (previous.sa_flags & SA_SIGINFO) == 0 &&
+           previous.sa_handler == SIG_DFL;
+}
+
 }  // namespace
 
-bool install() {
+bool install(const termios* foundModes, const char* leaveFull, const char* leaveNormal) {
     if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int s : watched) sigaddset(&action.sa_mask, s);
-    for (int s : watched) {
-        struct sigaction previous {};
-        sigaction(s, nullptr, &previous);
-        if ((isEnding(s) || s == SIGTSTP) && previous.sa_handler == SIG_IGN) continue;
-        sigaction(s, &action, nullptr);
+    haveModesToRestore = foundModes != nullptr;
+    if (foundModes != nullptr) modesToRestore = *foundModes;
+    keepLeave(0, leaveFull);
+    keepLeave(1, leaveNormal);
+    if (leaveDescriptor < 0) leaveDescriptor = openTerminalAgain();
+
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+        stack_t own{};
+        own.ss_sp = faultStack;
+        own.ss_size = sizeof faultStack;
+        sigaltstack(&own, nullptr);
+    }
+
+    struct sigaction ending {};
+    ending.sa_handler = onEndingSignal;
+    ending.sa_flags = SA_ONSTACK;
+    sigfillset(&ending.sa_mask);
+    forEachEnding([&ending](int s) {
+        if (caught[s] || defaultAtStart(s)) caught[s] = sigaction(s, &ending, nullptr) == 0;
+    });
+
+    struct sigaction note {};
+    note.sa_handler = onNotedSignal;
+    note.sa_flags = SA_RESTART;
+    sigemptyset(&note.sa_mask);
+    for (int s : noted) sigaddset(&note.sa_mask, s);
+    for (int s : noted) {
+        // A Ctrl-Z ignored at the start stays ignored.
+        if (s == SIGTSTP && !caught[s] && !defaultAtStart(s)) continue;
+        caught[s] = sigaction(s, &note, nullptr) == 0;
     }
     return true;
 }
 
 void uninstall() {
-    for (int s : watched) {
-        struct sigaction previous {};
-        sigaction(s, nullptr, &previous);
-        if (previous.sa_handler == onSignal) std::signal(s, SIG_DFL);
+    shownNow = static_cast<int>(Shown::nothing);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int s = 1; s < NSIG; ++s) {
+        if (!caught[s]) continue;
+        sigaction(s, &byDefault, nullptr);
+        caught[s] = false;
     }
 }
+
+void setShown(Shown shown) { shownNow = static_cast<int>(shown); }
 
 int wakeDescriptor() { return wakePipe[0]; }
 
@@ -83,31 +234,36 @@ Pending take() {
     auto takeFlag = [](volatile std::sig_atomic_t& flag) {
         const int value = flag;
         if (value != 0) flag = 0;
-        return value;
+        return value != 0;
     };
     Pending pending;
-    pending.terminate = takeFlag(terminateSignal);
-    pending.stop = takeFlag(stopSignal) != 0;
-    pending.resized = takeFlag(resizeSignal) != 0;
-    pending.continued = takeFlag(continueSignal) != 0;
+    pending.stop = takeFlag(stopSignal);
+    pending.resized = takeFlag(resizeSignal);
+    pending.continued = takeFlag(continueSignal);
     return pending;
 }
 
-void endBy(int signal) {
-    std::signal(signal, SIG_DFL);
-    unblock(signal);
-    std::raise(signal);
-    _exit(128 + signal);
+TerminalCallsGoThrough::TerminalCallsGoThrough() {
+    sigset_t set, previous;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &set, &previous);
+    wasBlocked_ = sigismember(&previous, SIGTTOU) == 1;
+}
+
+TerminalCallsGoThrough::~TerminalCallsGoThrough() {
+    if (!wasBlocked_) unblock(SIGTTOU);
 }
 
 void stopHere() {
+    if (continues != continuesAtStop) return;
     struct sigaction previous {};
     struct sigaction stopDefault {};
     stopDefault.sa_handler = SIG_DFL;
     sigemptyset(&stopDefault.sa_mask);
     sigaction(SIGTSTP, &stopDefault, &previous);
     unblock(SIGTSTP);
-    std::raise(SIGTSTP);
+    raise(SIGTSTP);
     sigaction(SIGTSTP, &previous, nullptr);
 }
 

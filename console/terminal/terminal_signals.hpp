@@ -1,22 +1,35 @@
 #pragma once
-// The signals that concern the terminal, caught by a handler that only notes them and
-// wakes the main path; the main path acts on them (restore, suspend, redraw).
+// The signals that concern the terminal. Every signal whose default action ends the
+// program is caught by a handler that gives the terminal back at once, as far as it can
+// without waiting on it, and then ends the program by that signal: the main path may be
+// held in a write to a terminal that takes no output, or at a fault it cannot go on
+// from. Ctrl-Z, SIGCONT and resizes are only noted, and the main path acts on them.
+#include <termios.h>
+
 namespace quenlix::terminal_signals {
 
 // What arrived since the last take().
 struct Pending {
-    int terminate = 0;  // Ctrl-C, SIGTERM, SIGHUP or SIGQUIT: its number; 0 when none
     bool stop = false;  // Ctrl-Z
     bool resized = false;
     bool continued = false;
 };
 
-// Catches Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, Ctrl-Z, SIGCONT and resizes. A signal the
-// program was started with ignored (as under nohup) stays ignored. Returns false when
+// What an ending signal writes to give the screen back: nothing, the bytes that leave
+// the full screen, or those that leave the normal screen as the program drew it.
+enum class Shown { nothing, fullScreen, normalScreen };
+
+// Catches the ending signals, Ctrl-Z, SIGCONT and resizes. A signal whose action at the
+// start is not the default (ignored, as under nohup, or a checker's handler) is left as
+// it is. foundModes (may be null) are the terminal's modes that an ending signal sets
+// again; leaveFull and leaveNormal the bytes it writes for each Shown. Returns false when
 // the wake-up pipe cannot be made.
-bool install();
+bool install(const termios* foundModes, const char* leaveFull, const char* leaveNormal);
 // Gives every caught signal back its default action.
 void uninstall();
+// What the terminal shows now, for an ending signal to give back.
+void setShown(Shown shown);
+
 // Readable once a signal has arrived, until clearWake().
 int wakeDescriptor();
 void clearWake();
@@ -24,9 +37,20 @@ void clearWake();
 // asked at every step.
 Pending take();
 
-// Ends the program by signal number, as its default action would.
-[[noreturn]] void endBy(int signal);
-// Stops the program as Ctrl-Z would, and returns once it is continued.
+// Keeps SIGTTOU from stopping the program while it lives, so that the terminal can be
+// given back also after the shell took it (a stop there would be seen by no shell).
+class TerminalCallsGoThrough {
+public:
+    TerminalCallsGoThrough();
+    ~TerminalCallsGoThrough();
+    TerminalCallsGoThrough(const TerminalCallsGoThrough&) = delete;
+    TerminalCallsGoThrough& operator=(const TerminalCallsGoThrough&) = delete;
+
+private:
+    bool wasBlocked_;
+};
+// Stops the program as Ctrl-Z would and returns once it is continued; returns at once
+// when it was continued after the last Ctrl-Z, whose stop has then been undone already.
 void stopHere();
 
 }  // namespace quenlix::terminal_signals

@@ -77,6 +77,14 @@ void TerminfoOutput::resetAttributes() {
 
 void TerminfoOutput::showCursor(bool shown) { emit(capability(shown ? "cnorm" : "civis")); }
 
+void TerminfoOutput::leaveAlternateScreen() { emit(capability("rmcup")); }
+
+std::string TerminfoOutput::take() {
+    std::string taken;
+    taken.swap(buffer_);
+    return taken;
+}
+
 void TerminfoOutput::flush() {
     std::size_t done = 0;
     while (done < buffer_.size()) {

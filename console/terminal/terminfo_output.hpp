@@ -21,9 +21,13 @@ public:
     // Plain attributes, the terminal's own colours.
     void resetAttributes();
     void showCursor(bool shown);
+    // Back from the alternate screen to the normal one.
+    void leaveAlternateScreen();
     void put(char ch) { buffer_ += ch; }
     // Writes what was gathered to standard output.
     void flush();
+    // What was gathered, taken away unwritten.
+    std::string take();
 
 private:
     void emit(const char* sequence);

@@ -31,6 +31,15 @@ def program(name):
     return path
 
 
+def wait_until(condition, what, seconds=10):
+    """Polls condition() until it holds; fails naming what it waited for."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.01)
+
+
 class Cell:
     __slots__ = ("ch", "fg", "bg", "bold")
 

@@ -4,7 +4,8 @@
 usage: pane_runner.py STATUS_FILE [--say] [--stdin-null] [--stdout FILE] [--stderr FILE] -- PROGRAM ARGS...
 
 The program gets its own process group in the terminal's foreground, so Ctrl-C and
-Ctrl-Z reach it alone. When it stops, the runner takes the terminal back, prints
+Ctrl-Z reach it alone (and the processes it starts). When it stops, the runner takes the
+terminal back and sets the modes it found again, as a job-control shell does, prints
 "[stopped]" and continues it in the foreground after a line is typed. When it ends,
 STATUS_FILE receives "exit N" or "signal N" and whether the terminal's modes are as they
 were before it ran; with --say the same is printed where the program left the cursor,
@@ -33,6 +34,9 @@ def main():
         os.setpgid(0, 0)
         os.tcsetpgrp(0, os.getpid())
         signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        # Python ignores these two; a shell starts its commands with neither ignored.
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         if "--stdin-null" in options:
             fd = os.open(os.devnull, os.O_RDONLY)
             os.dup2(fd, 0)
@@ -53,6 +57,7 @@ def main():
         _, status = os.waitpid(pid, os.WUNTRACED)
         if os.WIFSTOPPED(status):
             os.tcsetpgrp(0, os.getpgrp())
+            termios.tcsetattr(0, termios.TCSADRAIN, modes_before)
             print("[stopped]", flush=True)
             sys.stdin.readline()
             os.tcsetpgrp(0, pid)

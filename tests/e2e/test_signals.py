@@ -1,13 +1,54 @@
-"""Signals and resizes while a program runs: ending signals leave the terminal as found
-and end the program by that signal; Ctrl-Z suspends and resumes; a resize is no key."""
+"""Ctrl-Z and resizes while a program runs: Ctrl-Z suspends and fg resumes, whatever
+starts the program; a resize is no key. (The ending signals are in test_stress.)"""
 import os
+import shutil
 import signal
+import time
 import unittest
 
-from harness import PaneTest, program
+from harness import PaneTest, program, wait_until
 
 TEXT = "A message to wait on"
 SECOND = "And then another one"
+
+
+def process_state(pid):
+    """The one-letter state of a process (R, S, T, Z, ...), or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
+
+
+# The number of read(2) on this machine, as /proc/PID/syscall gives it.
+READ_CALL = {"x86_64": "0", "aarch64": "63", "i686": "3"}.get(os.uname().machine)
+
+
+def reads_its_input(pid):
+    """Whether the process sleeps in a read of its standard input (where that can be told)."""
+    with open(f"/proc/{pid}/syscall") as f:
+        return READ_CALL is None or f.read().split()[:2] == [READ_CALL, "0x0"]
+
+
+def program_process(pid, name="quenchip", seconds=10):
+    """The process named name, pid or one of its descendants, once it runs."""
+    deadline = time.monotonic() + seconds
+    while True:
+        todo = [pid]
+        while todo:
+            p = todo.pop()
+            try:
+                with open(f"/proc/{p}/comm") as f:
+                    if f.read().strip() == name:
+                        return p
+                with open(f"/proc/{p}/task/{p}/children") as f:
+                    todo += [int(c) for c in f.read().split()]
+            except FileNotFoundError:
+                pass
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no process {name} under {pid}")
+        time.sleep(0.05)
 
 
 class SignalsTest(PaneTest):
@@ -23,36 +64,53 @@ class SignalsTest(PaneTest):
             self.wait_for_report(pane, TEXT)
         return pane
 
-    def test_ending_signals_restore_the_terminal_and_end_by_the_signal(self):
-        cases = [
-            ("Ctrl-C at the title", True, "C-c", signal.SIGINT),
-            ("Ctrl-\\ in a report", False, "C-\\", signal.SIGQUIT),
-            ("SIGTERM in a report", False, None, signal.SIGTERM),
-            ("SIGHUP in a report", False, None, signal.SIGHUP),
+    def test_ctrl_z_and_fg_from_every_kind_of_parent(self):
+        """Suspended and resumed again and again, from a job whose first process is the
+        program itself, or a shell or su that waits for it: when another process of the
+        job stops first, its shell may take the terminal back before the program gives it
+        back. "the shell first" makes that order certain."""
+        quenchip = f"{program('quenchip')} --rom {self.rom}"
+        script = self.images.write("run.sh", f"#!/bin/sh\n{quenchip}\nexit $?\n".encode())
+        os.chmod(script, 0o755)
+        parents = [
+            ("the program alone", quenchip.split(), False),
+            ("sh -c with a second command", ["/bin/sh", "-c", f"{quenchip}; true"], False),
+            ("a shell script without exec", [script], False),
+            ("the shell first", ["/bin/sh", "-c", f"{quenchip}; true"], True),
         ]
-        for name, at_title, key, number in cases:
+        if os.geteuid() == 0 and shutil.which("su"):
+            parents.append(("su -c", [shutil.which("su"), "root", "-s", "/bin/sh", "-c", f"{quenchip}; true"], False))
+        for name, argv, shell_first in parents:
             with self.subTest(name):
-                pane = self.start(at_report=not at_title)
-                if key:
-                    pane.keys(key)
-                else:
-                    os.kill(pane.program_pid(), number)
-                self.assert_ended(pane, f"signal {int(number)}")
-                self.assert_terminal_as_found(pane)
-                self.assertEqual(pane.stderr(), "")
-
-    def test_ctrl_z_suspends_and_resumes_with_the_screen_redrawn(self):
-        pane = self.start()
-        pane.keys("C-z")
-        pane.wait_for(lambda s: "[stopped]" in s.all_text(), "the runner to see the program stopped")
-        self.assert_terminal_as_found(pane)
-        pane.keys("Enter")
-        self.wait_for_report(pane, TEXT)
-        self.assert_terminal_taken(pane)
-        pane.keys("x")
-        self.wait_for_report(pane, SECOND)
-        pane.keys("x")
-        self.assert_ended(pane)
+                pane = self.pane(argv)
+                self.wait_for_title(pane)
+                pid = program_process(pane.program_pid())
+                pane.keys("k")
+                self.wait_for_report(pane, TEXT)
+                for _ in range(1 if shell_first else 3):
+                    if shell_first:
+                        os.kill(pane.program_pid(), signal.SIGSTOP)
+                        # Printed where the program's cursor was, it may run on into the next row.
+                        pane.wait_for(lambda s: "[stopped]" in s.all_text().replace("\n", ""),
+                                      "the runner to see the shell stopped")
+                        os.kill(pid, signal.SIGTSTP)
+                    else:
+                        pane.keys("C-z")
+                    # The line that continues the job is typed once the runner waits for it:
+                    # typed earlier, it could come while the program's modes are in force.
+                    wait_until(lambda: process_state(pid) == "T" and pane.state("alternate_on") == "0" and
+                               reads_its_input(int(pane.state("pane_pid"))),
+                               "the program stopped with the terminal given back to the runner")
+                    self.assert_terminal_as_found(pane)
+                    pane.keys("Enter")
+                    pane.wait_for(lambda s: pane.state("alternate_on") == "1" and s.text(9) == " " + TEXT,
+                                  "the report drawn again")
+                    self.assert_terminal_taken(pane)
+                pane.keys("x")
+                self.wait_for_report(pane, SECOND)
+                pane.keys("x")
+                self.assert_ended(pane)
+                pane.close()
 
     def test_a_resize_does_not_end_a_pause_and_growing_back_redraws(self):
         pane = self.start()

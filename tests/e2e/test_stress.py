@@ -8,7 +8,7 @@ import sys
 import time
 import unittest
 
-from harness import PaneTest, program
+from harness import WAIT_SECONDS, PaneTest, program, wait_until
 
 MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
 REPORTS = 0x10000 // len(MESSAGE)
@@ -44,15 +44,6 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def wait_until(condition, what, seconds=10):
-    """Polls condition() until it holds; fails naming what it waited for."""
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.01)
-
-
 def end_if_left(pid):
     """Kills a program that a failed test left running."""
     if process_status(pid) is not None:
@@ -81,6 +72,13 @@ def blocked_drawing(pid):
         return call == WRITE_CALL
     with open(f"/proc/{pid}/wchan") as f:
         return "poll" not in f.read()
+
+
+def with_asan_options(*options):
+    """The start of an argv that runs a program with these ASAN_OPTIONS added to the ones
+    in force (they concern sanitized builds only)."""
+    merged = ":".join(o for o in [os.environ.get("ASAN_OPTIONS", ""), *options] if o)
+    return [shutil.which("env"), f"ASAN_OPTIONS={merged}"]
 
 
 class StressCase(PaneTest):
@@ -238,8 +236,7 @@ class ClosedTerminalTest(StressCase):
         # In a sanitized build, LeakSanitizer's check at exit stops the process with a
         # SIGSTOP that the SIGCONT of the terminal's hang-up, when it comes late, cancels:
         # the check then waits for ever. That is the checker's, not the program's.
-        asan = ":".join(o for o in [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"] if o)
-        no_leak_check = [shutil.which("env"), f"ASAN_OPTIONS={asan}"]
+        no_leak_check = with_asan_options("detect_leaks=0")
         rom = self.images.rom(messages_only())
         cases = [
             ("server killed at the title", "title", "kill-server", False),
@@ -283,37 +280,82 @@ class ClosedTerminalTest(StressCase):
                 pane.close()
 
 
-class EndingSignalsTest(StressCase):
-    """Ending signals in each phase (test_signals holds Ctrl-C at the title and the
-    signals in a report by kill): the terminal restored, the program ended by the signal."""
+# Every signal whose default action ends a program, each in one phase or more: by a key,
+# or sent with kill. "walk, output held" is the walk drawing into a terminal that takes
+# no more output; "title, Ctrl-S" the title drawing after the terminal's output was
+# stopped (XOFF). In those two the program must end without the output going on.
+ENDING_SIGNALS = [
+    ("title", "C-c", signal.SIGINT),
+    ("title", None, signal.SIGTERM),
+    ("title", None, signal.SIGPIPE),
+    ("title", None, signal.SIGUSR1),
+    ("title", None, signal.SIGSEGV),
+    ("title", None, signal.SIGRTMIN),
+    ("report", "C-\\", signal.SIGQUIT),
+    ("report", "C-c", signal.SIGINT),
+    ("report", None, signal.SIGHUP),
+    ("report", None, signal.SIGALRM),
+    ("report", None, signal.SIGUSR2),
+    ("report", None, signal.SIGBUS),
+    ("report", None, signal.SIGABRT),
+    ("report", None, signal.SIGXFSZ),
+    ("report", None, signal.SIGSYS),
+    ("walk, output held", None, signal.SIGINT),
+    ("walk, output held", None, signal.SIGTERM),
+    ("walk, output held", None, signal.SIGHUP),
+    ("walk, output held", None, signal.SIGXCPU),
+    ("walk, output held", None, signal.SIGFPE),
+    ("walk, output held", None, signal.SIGVTALRM),
+    ("walk, output held", None, signal.SIGPROF),
+    ("title, Ctrl-S", None, signal.SIGTERM),
+    ("title, Ctrl-S", None, signal.SIGHUP),
+    ("title, Ctrl-S", None, signal.SIGINT),
+    ("title, Ctrl-S", None, signal.SIGILL),
+    ("title, Ctrl-S", None, signal.SIGTRAP),
+    ("title, Ctrl-S", None, signal.SIGIO),
+    ("title, Ctrl-S", None, signal.SIGPWR),
+    ("title, Ctrl-S", None, signal.SIGRTMAX),
+]
 
-    def test_ending_signals_at_the_title_in_the_walk_and_in_a_report(self):
-        cases = [
-            ("SIGTERM at the title", "title", signal.SIGTERM),
-            ("SIGHUP at the title", "title", signal.SIGHUP),
-            ("SIGINT in the walk", "walk", signal.SIGINT),
-            ("SIGTERM in the walk", "walk", signal.SIGTERM),
-            ("SIGHUP in the walk", "walk", signal.SIGHUP),
-            ("Ctrl-C in a report", "report", signal.SIGINT),
-        ]
-        for name, phase, number in cases:
-            with self.subTest(name):
-                pane = self.quenchip(messages_only())
+
+class EndingSignalsTest(StressCase):
+    def test_ending_signals_in_every_phase_restore_the_terminal_and_end_by_the_signal(self):
+        # Sanitized builds catch the fault signals themselves unless told not to; no
+        # core files for the signals that would write one.
+        start = with_asan_options("handle_segv=0", "handle_sigbus=0", "handle_sigfpe=0") + \
+            [shutil.which("prlimit"), "--core=0", program("quenchip"), "--rom", self.images.rom(messages_only())]
+        for phase, key, number in ENDING_SIGNALS:
+            with self.subTest(f"{signal.Signals(number).name} in the {phase}" + (f" ({key})" if key else "")):
+                pane = self.pane(start)
+                self.wait_for_title(pane)
                 pid = pane.program_pid()
-                if phase == "title":
-                    os.kill(pid, number)
-                elif phase == "report":
-                    pane.keys("k")
-                    self.wait_for_report_number(pane, 1)
-                    pane.keys("C-c")
-                else:
-                    release = self.hold_in_the_walk(pane, pid)
-                    os.kill(pid, number)
-                    release()
-                self.assert_ended(pane, f"signal {int(number)}")
-                self.assert_terminal_as_found(pane)
-                self.assertEqual(pane.stderr(), "")
-                pane.close()
+                release = None
+                try:
+                    if phase == "report":
+                        pane.keys("k")
+                        self.wait_for_report_number(pane, 1)
+                    elif phase == "walk, output held":
+                        release = self.hold_in_the_walk(pane, pid)
+                    elif phase == "title, Ctrl-S":
+                        pane.keys("C-s")
+                        release = lambda: pane.keys("C-q")
+                        wait_until(lambda: blocked_drawing(pid), "the title to wait on the stopped output")
+                    if key:
+                        pane.keys(key)
+                    else:
+                        os.kill(pid, number)
+                    # Held, the program waits half a second at most for the terminal (and
+                    # the terminal cannot be captured until it takes output again).
+                    wait_until(lambda: pane.ending() is not None, "the program's end", 3 if release else WAIT_SECONDS)
+                    self.assertEqual(pane.ending(), (f"signal {int(number)}", "modes restored"))
+                    self.assertEqual(pane.stderr(), "")
+                    if release is None:
+                        self.assert_terminal_as_found(pane)
+                finally:
+                    if release is not None:
+                        release()
+                    end_if_left(pid)
+                    pane.close()
 
 
 class ShrinkingImageTest(StressCase):
