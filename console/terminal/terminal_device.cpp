@@ -98,6 +98,7 @@ void TerminalDevice::flushIfDue() {
 void TerminalDevice::flush() {
     pending_ = false;
     nextFrame_ = now() + frame;
+    if (redrawDue_) redrawAll();
     if (screen_ == nullptr || display_ == Display::none) return;
     const std::uint32_t rows = frontValid_ ? rowsToSend_ : allRows;
     rowsToSend_ = 0;
@@ -152,6 +153,7 @@ void TerminalDevice::drawNormal(std::uint32_t rows) {
 }
 
 void TerminalDevice::redrawAll() {
+    redrawDue_ = false;
     if (display_ == Display::full) {
         const TerminalSize size = currentTerminalSize();
         if (size.columnCount > 0)
@@ -164,10 +166,13 @@ void TerminalDevice::redrawAll() {
         fillGrid(front_);
         frontValid_ = true;
         rowsToSend_ = allRows;
-    } else {
-        return;
     }
-    flush();
+}
+
+void TerminalDevice::redrawAtNextFrame() {
+    redrawDue_ = true;
+    pending_ = true;
+    flushIfDue();
 }
 
 void TerminalDevice::serviceSignals() {
@@ -180,7 +185,8 @@ void TerminalDevice::serviceSignals() {
             if (display_ == Display::full) curses_.reclaim();
             if (display_ == Display::normal) setKeyboardModes();
         }
-        redrawAll();
+        // However many resizes come, the screen is drawn again at most once a frame.
+        if (display_ != Display::none) redrawAtNextFrame();
     }
 }
 
@@ -201,7 +207,7 @@ void TerminalDevice::suspend() {
         terminfo_.showCursor(false);
         terminal_signals::setShown(terminal_signals::Shown::normalScreen);
     }
-    redrawAll();
+    if (display_ != Display::none) redrawAtNextFrame();
 }
 
 void TerminalDevice::restoreTerminal() {

@@ -47,7 +47,9 @@ private:
     // the program in their handler.)
     void serviceSignals();
     void suspend();
-    // The whole screen again, as on a terminal whose content is unknown.
+    // The whole screen again, as on a terminal whose content is unknown, at the next
+    // frame; redrawAll() makes ready for it as that frame begins.
+    void redrawAtNextFrame();
     void redrawAll();
 
     // Sends what changed since the last frame.
@@ -80,6 +82,7 @@ private:
     bool frontValid_ = false;
     std::uint32_t rowsToSend_ = 0;  // rows that may differ from front_ at the next frame
     bool pending_ = false;
+    bool redrawDue_ = false;  // the next frame sends the whole screen again
     Nanoseconds nextFrame_ = 0;
 
     KeyDecoder keys_;

@@ -227,6 +227,39 @@ class ResizeTest(StressCase):
                 pane.close()
 
 
+    def test_a_storm_of_resize_signals_is_drawn_at_most_once_a_frame(self):
+        pane = self.quenchip(self.TEXTS)
+        pane.keys("k")
+        self.wait_for_report(pane, "The first of two")
+        pid = pane.program_pid()
+        output = os.path.join(self.images.dir, "output")
+        pane.pipe_output(f"cat > {output}")
+
+        def bytes_after(action):
+            """What the program writes for action, once it is quiet again."""
+            before = os.path.getsize(output) if os.path.exists(output) else 0
+            action()
+            time.sleep(0.3)
+            return os.path.getsize(output) - before
+
+        one = bytes_after(lambda: os.kill(pid, signal.SIGWINCH))
+        self.assertGreater(one, 0, "a resize signal drew the screen again")
+        started = time.monotonic()
+
+        def storm():
+            while time.monotonic() - started < 1:
+                os.kill(pid, signal.SIGWINCH)
+                time.sleep(0.0005)
+
+        written = bytes_after(storm)
+        frames = 60 * (time.monotonic() - started)
+        pane.stop_piping()
+        # Half as many again as the frames allow, for a frame drawn on either side.
+        self.assertLessEqual(written, one * (frames * 1.5 + 2), f"one redraw is {one} bytes")
+        self.wait_for_report(pane, "The first of two")
+        self.assert_running(pane)
+
+
 class ClosedTerminalTest(StressCase):
     def test_the_program_ends_when_its_terminal_closes(self):
         # With SIGHUP ignored, as under nohup, the program must find the terminal gone by reading.
