@@ -8,8 +8,13 @@ namespace quenlix {
 namespace {
 
 constexpr unsigned char escape = 0x1B;
-// A CSI sequence longer than this is not a key; it is taken whole all the same.
-constexpr std::size_t longestSequence = 32;
+// A parameter is taken up to this value; a larger one names no key all the same.
+constexpr int largestParameter = 9999;
+
+// The bytes of a control sequence (ECMA-48 5.4): after CSI, parameter bytes 30-3F and
+// intermediate bytes 20-2F, ended by one final byte 40-7E. Any other byte cuts it short.
+constexpr bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool isInsideByte(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
 
 constexpr Key character(unsigned char ch) { return characterKey(static_cast<char>(ch)); }
 constexpr Key extended(std::uint8_t scanCode) { return extendedKey(scanCode); }
@@ -109,7 +114,7 @@ Key altKey(unsigned char ch) {
 
 // A byte that is a key by itself: the terminal's Delete is the PC's Backspace, and
 // a zero byte (Ctrl-@) is the PC's Ctrl-2.
-Key plainKey(unsigned char ch) {
+Key byteKey(unsigned char ch) {
     if (ch == 0) return extended(0x03);
     if (ch == 0x7F) return character(0x08);
     if (ch >= 0x80) return character('?');
@@ -138,73 +143,85 @@ void KeyDecoder::consume(std::size_t count) {
 }
 
 KeyDecoder::Result KeyDecoder::next(Key& key) {
+    if (skipping_) return skipControlSequence(key);
     if (end_ == 0) return Result::none;
-    const unsigned char first = bytes_[0];
-    if (first != escape) {
-        const int continuations = utf8Continuations(first);
-        std::size_t length = 1;
-        while (length <= static_cast<std::size_t>(continuations)) {
-            if (length == end_) return Result::incomplete;
-            if ((bytes_[length] & 0xC0) != 0x80) break;
-            ++length;
-        }
-        key = plainKey(first);
-        consume(length);
-        return Result::key;
-    }
+    if (bytes_[0] != escape) return plainKey(key);
     if (end_ == 1) return Result::incomplete;
-    const unsigned char second = bytes_[1];
-    if (second == escape) {
-        key = character(escape);
-        consume(1);
-        return Result::key;
+    switch (bytes_[1]) {
+        case escape: return take(character(escape), 1, key);
+        case 'O': return ss3Key(key);
+        case '[': return end_ > 2 && bytes_[2] == '[' ? linuxConsoleKey(key) : controlSequenceKey(key);
+        default: return take(altKey(bytes_[1]), 2, key);
     }
-    if (second == 'O') {
-        if (end_ == 2) return Result::incomplete;
-        key = finalKey(bytes_[2], 0, 0);
-        consume(3);
-        return Result::key;
+}
+
+KeyDecoder::Result KeyDecoder::take(Key taken, std::size_t length, Key& key) {
+    key = taken;
+    consume(length);
+    return Result::key;
+}
+
+KeyDecoder::Result KeyDecoder::plainKey(Key& key) {
+    // A UTF-8 character is one key, whole; a byte that cannot continue it begins the next.
+    const int continuations = utf8Continuations(bytes_[0]);
+    std::size_t length = 1;
+    while (length <= static_cast<std::size_t>(continuations)) {
+        if (length == end_) return Result::incomplete;
+        if ((bytes_[length] & 0xC0) != 0x80) break;
+        ++length;
     }
-    if (second != '[') {
-        key = altKey(second);
-        consume(2);
-        return Result::key;
-    }
-    // CSI: parameter and intermediate bytes, then a final byte; the Linux console's
-    // F1 to F5 are "[[" and a letter.
+    return take(byteKey(bytes_[0]), length, key);
+}
+
+KeyDecoder::Result KeyDecoder::ss3Key(Key& key) {
     if (end_ == 2) return Result::incomplete;
-    if (bytes_[2] == '[') {
-        if (end_ == 3) return Result::incomplete;
-        const unsigned char letter = bytes_[3];
-        key = letter >= 'A' && letter <= 'E' ? functionKey(letter - 'A' + 1, 0) : unnamed();
-        consume(4);
-        return Result::key;
-    }
+    return take(finalKey(bytes_[2], 0, 0), 3, key);
+}
+
+KeyDecoder::Result KeyDecoder::linuxConsoleKey(Key& key) {
+    // F1 to F5 of the Linux console: "[[" and a letter.
+    if (end_ == 3) return Result::incomplete;
+    const unsigned char letter = bytes_[3];
+    return take(letter >= 'A' && letter <= 'E' ? functionKey(letter - 'A' + 1, 0) : unnamed(), 4, key);
+}
+
+KeyDecoder::Result KeyDecoder::controlSequenceKey(Key& key) {
     int params[2] = {0, 0};
     int param = 0;
     for (std::size_t i = 2; i < end_; ++i) {
         const unsigned char b = bytes_[i];
-        if (b >= 0x40 && b <= 0x7E) {
+        if (isFinalByte(b)) {
             const int modifiers = params[1] > 1 ? params[1] - 1 : 0;
-            key = finalKey(b, params[0], modifiers);
-            consume(i + 1);
-            return Result::key;
+            return take(finalKey(b, params[0], modifiers), i + 1, key);
         }
-        if (b < 0x20 || i + 1 >= longestSequence) {
-            // Not a sequence a key sends: what came so far is one key; a control
-            // byte that cut it short is the next.
-            key = unnamed();
-            consume(b < 0x20 ? i : i + 1);
-            return Result::key;
-        }
-        if (b >= '0' && b <= '9' && param < 2) params[param] = params[param] * 10 + (b - '0');
+        // Not a sequence a key sends: what came so far is one key, and the byte that cut
+        // it short begins the next.
+        if (!isInsideByte(b)) return take(unnamed(), i, key);
+        if (b >= '0' && b <= '9' && param < 2 && params[param] <= largestParameter)
+            params[param] = params[param] * 10 + (b - '0');
         if (b == ';') ++param;
     }
+    if (end_ < capacity) return Result::incomplete;
+    // Longer than the buffer: no key sends it, and the rest up to its end is dropped.
+    skipping_ = true;
+    consume(end_);
+    return Result::incomplete;
+}
+
+KeyDecoder::Result KeyDecoder::skipControlSequence(Key& key) {
+    for (std::size_t i = 0; i < end_; ++i) {
+        const unsigned char b = bytes_[i];
+        if (isInsideByte(b)) continue;
+        skipping_ = false;
+        return take(unnamed(), isFinalByte(b) ? i + 1 : i, key);
+    }
+    consume(end_);
     return Result::incomplete;
 }
 
 Key KeyDecoder::takeIncomplete() {
     Key key = unnamed();
+    skipping_ = false;
     if (end_ == 0) return key;
     if (bytes_[0] != escape)
         key = character('?');

@@ -241,6 +241,8 @@ bool TerminalDevice::readKeyboard() {
     const ssize_t n = read(STDIN_FILENO, bytes, wanted);
     if (n > 0) {
         keys_.feed(bytes, static_cast<std::size_t>(n));
+        // A sequence still coming in is waited for from its latest byte.
+        incompleteSince_ = 0;
         return true;
     }
     return n < 0 && (errno == EINTR || errno == EAGAIN);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,20 +17,32 @@ std::vector<int> codes(const Key& key) {
     return out;
 }
 
-// Feeds the parts in turn; after each, takes every whole key, and a sequence still
-// incomplete after the last part as its wait ran out.
+// Feeds the parts in turn, in reads of at most 64 bytes as the terminal device makes
+// them, taking every whole key after each read; a sequence still incomplete with the
+// buffer full, or after the last part, is taken as its wait ran out.
 std::vector<std::vector<int>> decode(const std::vector<std::string>& parts) {
     KeyDecoder decoder;
     std::vector<std::vector<int>> keys;
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        EXPECT_EQ(decoder.feed(parts[p].data(), parts[p].size()), parts[p].size());
-        Key key;
-        KeyDecoder::Result result;
+    Key key;
+    KeyDecoder::Result result = KeyDecoder::Result::none;
+    auto takeAll = [&] {
         while ((result = decoder.next(key)) == KeyDecoder::Result::key) keys.push_back(codes(key));
-        if (result == KeyDecoder::Result::incomplete && p + 1 == parts.size()) {
-            keys.push_back(codes(decoder.takeIncomplete()));
-            while (decoder.next(key) == KeyDecoder::Result::key) keys.push_back(codes(key));
+    };
+    for (const std::string& part : parts) {
+        std::size_t done = 0;
+        while (done < part.size()) {
+            const std::size_t read = std::min<std::size_t>({part.size() - done, 64, decoder.room()});
+            done += decoder.feed(part.data() + done, read);
+            takeAll();
+            if (result == KeyDecoder::Result::incomplete && decoder.room() == 0) {
+                keys.push_back(codes(decoder.takeIncomplete()));
+                takeAll();
+            }
         }
+    }
+    if (result == KeyDecoder::Result::incomplete) {
+        keys.push_back(codes(decoder.takeIncomplete()));
+        takeAll();
     }
     return keys;
 }
@@ -67,7 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"sequence_split_across_reads", {"\x1b", "[", "1;5", "C"}, {{0, 0x74}}},
         KeyCase{"character_split_across_reads", {"\xe2\x82", "\xac"}, {{'?'}}},
         KeyCase{"cut_after_bracket_is_alt", {"\x1b["}, {{0, 0x1A}}},
-        KeyCase{"control_byte_cuts_a_sequence", {"\x1b[1\r"}, {{0}, {13}}}),
+        KeyCase{"control_byte_cuts_a_sequence", {"\x1b[1\r"}, {{0}, {13}}},
+        // A control sequence is one key however long: its final byte ends it, past the
+        // decoder's buffer too.
+        KeyCase{"sequence_of_203_bytes", {"\x1b[" + std::string(200, '9') + "~x"}, {{0}, {'x'}}},
+        KeyCase{"sequence_of_a_thousand_separators", {"\x1b[" + std::string(1000, ';') + "Ay"}, {{0}, {'y'}}},
+        KeyCase{"long_sequence_over_two_reads", {"\x1b[" + std::string(150, '2'), std::string(150, '2') + "~z"},
+                {{0}, {'z'}}},
+        KeyCase{"long_sequence_cut_by_a_control_byte", {"\x1b[" + std::string(300, '1') + "\r"}, {{0}, {13}}},
+        KeyCase{"long_sequence_that_never_ends", {"\x1b[" + std::string(500, '3')}, {{0}}},
+        KeyCase{"intermediate_byte_then_final", {"\x1b[1 qa"}, {{0}, {'a'}}}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
