@@ -27,7 +27,8 @@ OpenedMemory openImage(const std::string& path, ImageKind kind, PhysicalRange ra
         std::string(kind == ImageKind::raw ? "cannot read memory image \"" : "cannot read ROM image \"") + path + "\"";
     auto problem = [&what](const std::string& why) { return OpenedMemory{nullptr, Report{what, why}}; };
 
-    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Not blocking: a FIFO would wait for a writer for ever, before it could be refused.
+    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) return problem(std::strerror(errno));
     struct stat status {};
     if (fstat(file.fd, &status) != 0) return problem(std::strerror(errno));

@@ -14,8 +14,8 @@ enum class ImageKind { raw, rom };
 std::int64_t imageStart(ImageKind kind, std::int64_t size);
 
 // Reads the part of the file that range covers; the rest of range reads as FF. Reports
-// a file that is missing, unreadable, a directory, not a regular file, empty, or that
-// covers none of range.
+// a file that is missing, unreadable, a directory, not a regular file (refused without
+// waiting on it, a FIFO too), empty, or that covers none of range.
 OpenedMemory openImage(const std::string& path, ImageKind kind, PhysicalRange range);
 
 }  // namespace quenlix

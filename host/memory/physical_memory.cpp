@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quenlix {
@@ -15,6 +16,15 @@ constexpr std::uint32_t firstMegabyte = 0x100000;
 const char* const instead = "; use --image FILE or --rom FILE instead";
 
 std::string what() { return "cannot read this machine's memory"; }
+
+// What a file that is not the memory device is, for the report that refuses it.
+const char* fileKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a device";
+}
 
 std::uint32_t pageSize() {
     const long size = sysconf(_SC_PAGESIZE);
@@ -68,21 +78,36 @@ Report readPhysicalRange(int fd, PhysicalRange range, std::vector<std::uint8_t>&
     return {};
 }
 
+Report notTheMemoryDevice(const char* device, const char* kind) {
+    return {what(), std::string(device) + " is not the memory device (it is " + kind + ")" + instead};
+}
+
 OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
-    const int fd = open(device, O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO put in the device's place would wait for a writer for ever.
+    const int fd = open(device, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         return {nullptr, openRefusal(error, device, geteuid() == 0)};
     }
-
-    const std::uint32_t page = pageSize();
-    const std::uint32_t mapStart = range.first - range.first % page;
-    const std::size_t skip = range.first - mapStart;
-    const std::size_t mapLength = (skip + range.length + page - 1) / page * page;
-    void* mapping = mmap(nullptr, mapLength, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(mapStart));
-    if (mapping != MAP_FAILED) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
         close(fd);
-        return {std::make_unique<WindowMemory>(range.first, range.length, mapping, mapLength, skip), Report{}};
+        return {nullptr, openRefusal(error, device, geteuid() == 0)};
+    }
+    // The memory device, or a regular file that stands in for it.
+    if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) {
+        close(fd);
+        return {nullptr, notTheMemoryDevice(device, fileKind(status.st_mode))};
+    }
+    // A mapping past the end of a file faults when read: a file too short is read
+    // instead, which says where it ends. The device itself refuses a range it lacks.
+    const bool mappable = S_ISCHR(status.st_mode) || status.st_size >= std::int64_t{range.first} + range.length;
+    if (mappable) {
+        if (auto mapped = mapPhysicalRange(fd, range)) {
+            close(fd);
+            return {std::move(mapped), Report{}};
+        }
     }
 
     std::vector<std::uint8_t> bytes;
@@ -90,6 +115,16 @@ OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
     close(fd);
     if (problem.failed()) return {nullptr, problem};
     return {std::make_unique<WindowMemory>(range.first, std::move(bytes)), Report{}};
+}
+
+std::unique_ptr<WindowMemory> mapPhysicalRange(int fd, PhysicalRange range) {
+    const std::uint32_t page = pageSize();
+    const std::uint32_t mapStart = range.first - range.first % page;
+    const std::size_t skip = range.first - mapStart;
+    const std::size_t mapLength = (skip + range.length + page - 1) / page * page;
+    void* mapping = mmap(nullptr, mapLength, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(mapStart));
+    if (mapping == MAP_FAILED) return nullptr;
+    return std::make_unique<WindowMemory>(range.first, range.length, mapping, mapLength, skip);
 }
 
 }  // namespace quenlix

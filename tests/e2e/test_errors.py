@@ -48,11 +48,15 @@ class ErrorsTest(PaneTest):
         empty = self.images.write("empty.bin", b"")
         low_memory = self.images.write("640k.bin", bytes(0xA0000))
         missing = os.path.join(self.images.dir, "missing.bin")
+        fifo = os.path.join(self.images.dir, "fifo")
+        os.mkfifo(fifo)
         cases = [
             ("--image", missing, "memory", "No such file or directory"),
             ("--rom", directory, "ROM", "it is a directory"),
             ("--rom", empty, "ROM", "it is empty"),
             ("--image", "/dev/null", "memory", "it is not a regular file"),
+            ("--image", fifo, "memory", "it is not a regular file"),  # refused, not waited on
+            ("--rom", fifo, "ROM", "it is not a regular file"),
             ("--image", low_memory, "memory", "it covers 0-9FFFF, none of the searched addresses F0000-FFFFF"),
         ]
         for option, path, kind, why in cases:

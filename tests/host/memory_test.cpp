@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemoryFiles, ImageReportsSayWhatIsWrongWithTheFile) {
     fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     const struct {
         std::string path;
         ImageKind kind;
@@ -92,6 +94,7 @@ TEST_F(MemoryFiles, ImageReportsSayWhatIsWrongWithTheFile) {
         {(dir_ / "folder").string(), ImageKind::rom, "it is a directory"},
         {file("empty", 0), ImageKind::rom, "it is empty"},
         {"/dev/zero", ImageKind::raw, "it is not a regular file"},
+        {(dir_ / "fifo").string(), ImageKind::rom, "it is not a regular file"},  // refused, not waited on
         {file("low", 0x1000), ImageKind::raw, "it covers 0-FFF, none of the searched addresses F0000-FFFFF"},
     };
     for (const auto& c : cases) {
@@ -113,6 +116,30 @@ TEST_F(MemoryFiles, PhysicalMemoryReadsBothSegmentsAtTheirAddresses) {
             EXPECT_EQ(opened.memory->readByte(segment, static_cast<std::uint16_t>(offset)),
                       marker(segment * 16u + offset))
                 << std::hex << segment << ":" << offset;
+    }
+}
+
+// In the device's place: a file that ends inside the segment is read, not mapped (a
+// mapping faults past the file's end), and what is no device is refused, not waited on.
+TEST_F(MemoryFiles, PhysicalMemoryRefusesWhatCannotStandForTheDevice) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const std::string instead = "; use --image FILE or --rom FILE instead";
+    const struct {
+        std::string device;
+        std::string why;
+    } cases[] = {
+        {file("short", 0xF8000), "ends before address F8000"},
+        {file("one byte short", 0xFFFFF), "ends before address FFFFF"},
+        {(dir_ / "fifo").string(), "is not the memory device (it is a FIFO)"},
+        {dir_.string(), "is not the memory device (it is a directory)"},
+    };
+    for (const auto& c : cases) {
+        OpenedMemory opened = openPhysicalMemory(searchedRange(0xF000), c.device.c_str());
+        EXPECT_EQ(opened.problem.why, c.device + " " + c.why + instead);
+        // Mapped all the same, the segment's last byte would lie past the file's end.
+        if (opened.memory != nullptr) {
+            EXPECT_EQ(opened.memory->readByte(0xF000, 0xFFFF), 0xFF) << c.device;
+        }
     }
 }
 
