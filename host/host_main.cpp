@@ -47,7 +47,7 @@ int outputStatus(const char* program, const Report& written) {
 int hostMain(int argc, const char* const* argv, const HostProgram& program) {
     const Options options = parseOptions(argc, argv);
     if (!options.usageError.empty()) {
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", program.name, options.usageError.c_str(), program.name);
+        printUsageError(program.name, options.usageError);
         return 2;
     }
     if (options.action != Action::run) {

@@ -63,6 +63,28 @@ class ErrorsTest(PaneTest):
             with self.subTest(option=option, why=why):
                 self.assert_report([program("quenchip"), option, path], f'quenchip: cannot read {kind} image "{path}": {why}')
 
+    def test_outside_text_in_a_report_is_escaped_and_keeps_to_one_line(self):
+        """A file name, an argument and a terminal type as given, in one report line."""
+        texts = [
+            (b"\x1b[2J\x1b[H", rb"\x1B[2J\x1B[H"),  # clears the screen
+            (b"\x1b]0;owned\x07", rb"\x1B]0;owned\x07"),  # sets the window's title
+            (b"two\nlines", rb"two\nlines"),
+            (b"\xc2\x9b" b"31m \x7f \xff \xe2\x80\xae", rb"\u009B31m \x7F \xFF \u202E"),
+        ]
+        for text, shown in texts:
+            with self.subTest(text=text):
+                done = subprocess.run([program("quenchip"), "--image", text], capture_output=True, stdin=subprocess.DEVNULL)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (1, b'quenchip: cannot read memory image "' + shown + b'": No such file or directory\n'))
+                done = subprocess.run([program("quenchip"), text], capture_output=True, stdin=subprocess.DEVNULL)
+                self.assertEqual((done.returncode, done.stderr),
+                                 (2, b'quenchip: unknown argument "' + shown + b'" (see quenchip --help)\n'))
+                with Pane([program("quenchip"), "--rom", self.rom], term=os.fsdecode(text)) as pane:
+                    self.assert_ended(pane, "exit 1")
+                    with open(pane.stderr_path, "rb") as f:
+                        self.assertEqual(f.read(), b'quenchip: cannot use the terminal: type "' + shown +
+                                         b'" is not known to the terminfo database\n')
+
     def test_an_unreadable_image(self):
         os.chmod(self.rom, 0)
         argv = [program("quenchip"), "--rom", self.rom]
