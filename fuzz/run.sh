@@ -13,10 +13,11 @@ case $seconds in
     exit 2
     ;;
 esac
-targets=(walk console)
+targets=(walk console extract)
 # A walk costs the same whatever the input's length (it always fills 64 KB), so it may
-# grow its inputs from the start.
-declare -A options=([walk]="-len_control=0 -max_len=4096" [console]="")
+# grow its inputs from the start. An extraction input is tested from each of its
+# offsets: 512 bytes hold every run length and mix the rules need.
+declare -A options=([walk]="-len_control=0 -max_len=4096" [console]="" [extract]="-max_len=512")
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
