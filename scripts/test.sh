@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Lints the sources, then builds everything and runs every test: the release build's Debian
-# package, the host and DOS programs in one build (unit tests, end-to-end tests in tmux,
-# the install tree, the package, the DOS zip, the DOS programs in DOSBox), the host
+# Lints the sources, then builds everything and runs every test: the host and DOS programs
+# in one build (unit tests, end-to-end tests in tmux, the install tree, the Debian package,
+# the DOS zip, the DOS programs in DOSBox and on QEMU, the virtual PC's /dev/mem), the host
 # programs again under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets
 # for a bounded time. Prints a line as each stage ends and a summary at the end; each
 # stage's whole output is kept in build/logs/ and, when the stage fails, its failing part
@@ -126,10 +126,6 @@ build() {
 
 step packages "$logs/packages.log" bash scripts/install-deps.sh || exit 1
 lint
-# The release build's Debian package, which the dev build's tests check.
-step package "$logs/package.log" bash -c \
-    "cmake --preset release -DBUILD_TESTING=OFF && cmake --build --preset release -j '$jobs' && cd build/release && cpack -G DEB" ||
-    true
 # The dev build makes the DOS programs too and runs their tests; the sanitizer build
 # leaves them to it.
 build dev

@@ -5,7 +5,7 @@ import subprocess
 BUILD_DIR = os.environ.get("QUENLIX_BUILD_DIR", "")
 BIN_DIR = os.environ.get("QUENLIX_BIN_DIR", "")
 SOURCE_DIR = os.environ.get("QUENLIX_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-RELEASE_BUILD_DIR = os.environ.get("QUENLIX_RELEASE_BUILD_DIR", "")
+PACKAGE_DIR = os.environ.get("QUENLIX_PACKAGE_DIR", "")
 DOS_BUILD_DIR = os.environ.get("QUENLIX_DOS_BUILD_DIR", "")
 VERSION = os.environ.get("QUENLIX_VERSION", "")
 BIOS = "/usr/share/seabios/bios.bin"

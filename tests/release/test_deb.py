@@ -1,4 +1,4 @@
-"""The Debian package of the release build (cpack -G DEB): its name, fields and computed
+"""The Debian package (cpack -G DEB, of the build under test): its name, fields and computed
 library dependencies, its files, what lintian says of it, and its quenchip run from a
 scratch folder it was unpacked into (dpkg-deb -x)."""
 import os
@@ -7,10 +7,9 @@ import shutil
 import tempfile
 import unittest
 
-from release import BIN_DIR, BIOS, INSTALLED, RELEASE_BUILD_DIR, run, tree
+from release import BIN_DIR, BIOS, INSTALLED, PACKAGE_DIR, run, tree
 
 DEB_VERSION = os.environ.get("QUENLIX_DEB_VERSION", "")
-BUILD_HINT = "cmake --preset release && cmake --build --preset release && (cd build/release && cpack -G DEB)"
 # Lintian's warnings that stay, each for a reason of its own:
 # initial-upload-closes-no-bugs: the package is not meant for Debian's archive, so no
 #   request for packaging (ITP) bug exists for its first changelog entry to close.
@@ -19,9 +18,9 @@ ALLOWED_WARNINGS = {"initial-upload-closes-no-bugs"}
 
 def package():
     arch = run("dpkg", "--print-architecture").stdout.strip()
-    path = os.path.join(RELEASE_BUILD_DIR, f"quenlix_{DEB_VERSION}_{arch}.deb")
+    path = os.path.join(PACKAGE_DIR, f"quenlix_{DEB_VERSION}_{arch}.deb")
     if not os.path.isfile(path):
-        raise AssertionError(f"{path} is missing: build it with {BUILD_HINT}")
+        raise AssertionError(f"{path} is missing: the test release_deb_made makes it with cpack -G DEB")
     return path
 
 
