@@ -365,11 +365,13 @@ class PaneTest(unittest.TestCase):
     @staticmethod
     def wait_for_report(pane, text, seconds=WAIT_SECONDS):
         """Waits until the report of text is drawn to its last line, "Press a key", which
-        is on row 17, or one or two rows lower for a text of 80 or more characters."""
-        if len(text) < 80:
-            rows = {9: " " + text, 17: "Press a key"}
-        else:
-            rows = {10: text[:80], 18 if len(text) == 80 else 19: "Press a key"}
+        is on row 17, or one or two rows lower for a text of 80 or more characters. Rows a
+        report shows as the one before did are not sent again, and a capture may catch a
+        frame half written, so the length rows are waited for too."""
+        extra = (len(text) >= 80) + (len(text) > 80)
+        rows = {9: " " + text} if len(text) < 80 else {10: text[:80]}
+        rows.update({12 + extra: f" {len(text)}", 14 + extra: f" {len(text):X} in hexdecimal.",
+                     17 + extra: "Press a key"})
         return pane.wait_for(lambda s: all(s.text(row) == line for row, line in rows.items()),
                              f"the report of {text!r}", seconds)
 

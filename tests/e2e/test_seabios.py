@@ -39,12 +39,17 @@ class SeabiosWalkTest(PaneTest):
             pane.keys("Enter")
             for offset, text in messages[:3]:
                 with self.subTest(offset=hex(offset)):
-                    screen = pane.wait_for(lambda s: s.text(5) == f"***F000:{offset:X}***" and "Press a key" in s.all_text(),
-                                           f"the report at F000:{offset:X}")
+                    # Rows the last report showed alike are not sent again, and a capture may
+                    # catch a frame half written: wait for the last row that differs, the hex length.
+                    length_row = 12 + (len(text) >= 80) + (len(text) > 80)
+                    screen = pane.wait_for(
+                        lambda s: s.text(5) == f"***F000:{offset:X}***"
+                        and s.text(length_row + 2) == f" {len(text):X} in hexdecimal.",
+                        f"the report at F000:{offset:X}")
+                    pane.keys("Enter")
                     body = screen.text(9)[1:] if len(text) < 80 else screen.text(10) + screen.text(11)
                     self.assertEqual(body.rstrip(), text.rstrip())
-                    self.assertIn(f" {len(text)}", [screen.text(r) for r in range(12, 15)])
-                    pane.keys("Enter")
+                    self.assertEqual(screen.text(length_row), f" {len(text)}")
             # The keys for every report but the last, sent at once: each ends one pause.
             rest = len(messages) - 3
             if rest > 1:
