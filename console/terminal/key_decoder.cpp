@@ -17,7 +17,6 @@ constexpr bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 constexpr bool isInsideByte(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
 
 constexpr Key character(unsigned char ch) { return characterKey(static_cast<char>(ch)); }
-constexpr Key extended(std::uint8_t scanCode) { return extendedKey(scanCode); }
 // A key that sends a sequence naming no PC key: a zero character alone.
 constexpr Key unnamed() { return characterKey(0); }
 
@@ -33,25 +32,25 @@ constexpr ModifiedCodes home{0x47, 0x77, 0x97}, up{0x48, 0x8D, 0x98}, pageUp{0x4
     pageDown{0x51, 0x76, 0xA1}, insert{0x52, 0x92, 0xA2}, del{0x53, 0x93, 0xA3};
 
 Key navigation(const ModifiedCodes& codes, int modifiers) {
-    if (modifiers & ctrlBit) return extended(codes.ctrl);
-    if (modifiers & altBit) return extended(codes.alt);
-    return extended(codes.plain);
+    if (modifiers & ctrlBit) return extendedKey(codes.ctrl);
+    if (modifiers & altBit) return extendedKey(codes.alt);
+    return extendedKey(codes.plain);
 }
 
 // F1 to F12 (number 1 to 12) with their Shift, Ctrl and Alt scan codes.
 Key functionKey(int number, int modifiers) {
     if (number >= 1 && number <= 10) {
         const int base = 0x3B + number - 1;
-        if (modifiers & ctrlBit) return extended(static_cast<std::uint8_t>(base + 0x23));
-        if (modifiers & altBit) return extended(static_cast<std::uint8_t>(base + 0x2D));
-        if (modifiers & shiftBit) return extended(static_cast<std::uint8_t>(base + 0x19));
-        return extended(static_cast<std::uint8_t>(base));
+        if (modifiers & ctrlBit) return extendedKey(static_cast<std::uint8_t>(base + 0x23));
+        if (modifiers & altBit) return extendedKey(static_cast<std::uint8_t>(base + 0x2D));
+        if (modifiers & shiftBit) return extendedKey(static_cast<std::uint8_t>(base + 0x19));
+        return extendedKey(static_cast<std::uint8_t>(base));
     }
     const int base = number == 11 ? 0x85 : 0x86;
-    if (modifiers & ctrlBit) return extended(static_cast<std::uint8_t>(base + 4));
-    if (modifiers & altBit) return extended(static_cast<std::uint8_t>(base + 6));
-    if (modifiers & shiftBit) return extended(static_cast<std::uint8_t>(base + 2));
-    return extended(static_cast<std::uint8_t>(base));
+    if (modifiers & ctrlBit) return extendedKey(static_cast<std::uint8_t>(base + 4));
+    if (modifiers & altBit) return extendedKey(static_cast<std::uint8_t>(base + 6));
+    if (modifiers & shiftBit) return extendedKey(static_cast<std::uint8_t>(base + 2));
+    return extendedKey(static_cast<std::uint8_t>(base));
 }
 
 // The key a CSI or SS3 sequence names by its final byte, with numeric parameter p1
@@ -68,7 +67,7 @@ Key finalKey(unsigned char final, int p1, int modifiers) {
         case 'F': return navigation(end, modifiers);
         case 'H': return navigation(home, modifiers);
         case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, modifiers);
-        case 'Z': return extended(0x0F);  // Shift-Tab
+        case 'Z': return extendedKey(0x0F);  // Shift-Tab
         case 'M': return character('\r');  // keypad Enter
         case '~': break;
         default: return unnamed();
@@ -96,17 +95,17 @@ Key altKey(unsigned char ch) {
     for (int r = 0; r < 3; ++r)
         for (int i = 0; rows[r][i] != 0; ++i)
             if (static_cast<unsigned char>(rows[r][i]) == lower)
-                return extended(static_cast<std::uint8_t>(rowStarts[r] + i));
-    if (ch >= '1' && ch <= '9') return extended(static_cast<std::uint8_t>(0x78 + ch - '1'));
+                return extendedKey(static_cast<std::uint8_t>(rowStarts[r] + i));
+    if (ch >= '1' && ch <= '9') return extendedKey(static_cast<std::uint8_t>(0x78 + ch - '1'));
     // clang-format off
     switch (ch) {
-        case '0': return extended(0x81);
-        case '-': return extended(0x82);
-        case '=': return extended(0x83);
-        case '\r': return extended(0x1C);
-        case '\t': return extended(0xA5);
-        case 0x7F: case 0x08: return extended(0x0E);
-        case escape: return extended(0x01);
+        case '0': return extendedKey(0x81);
+        case '-': return extendedKey(0x82);
+        case '=': return extendedKey(0x83);
+        case '\r': return extendedKey(0x1C);
+        case '\t': return extendedKey(0xA5);
+        case 0x7F: case 0x08: return extendedKey(0x0E);
+        case escape: return extendedKey(0x01);
         default: return unnamed();
     }
     // clang-format on
@@ -115,7 +114,7 @@ Key altKey(unsigned char ch) {
 // A byte that is a key by itself: the terminal's Delete is the PC's Backspace, and
 // a zero byte (Ctrl-@) is the PC's Ctrl-2.
 Key byteKey(unsigned char ch) {
-    if (ch == 0) return extended(0x03);
+    if (ch == 0) return extendedKey(0x03);
     if (ch == 0x7F) return character(0x08);
     if (ch >= 0x80) return character('?');
     return character(ch);
