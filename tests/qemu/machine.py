@@ -1,5 +1,5 @@
-"""The DOS programs on QEMU's real firmware: a floppy image with the test loader
-(loader.asm), its configuration and a .COM program; QEMU started headless with its
+"""The DOS programs on QEMU's real firmware: a floppy image with the boot loader
+(web/boot/loader.asm), its configuration and a .COM program; QEMU started headless with its
 monitor (QMP) on a private socket; keys typed with send-key, pictures taken with
 screendump, memory read with pmemsave; the loader's info block read back; the exit status
 from the isa-debug-exit device.
@@ -300,7 +300,7 @@ class TextScreen:
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Writes a floppy image that boots the test loader into a .COM program.")
+    parser = argparse.ArgumentParser(description="Writes a floppy image that boots the boot loader into a .COM program.")
     parser.add_argument("program", help="the .COM program, e.g. build/dos/QUENCHIP.COM")
     parser.add_argument("image", help="the 1.44 MB floppy image to write")
     parser.add_argument("--a20", choices=("on", "off"), help="the A20 line the program starts with (default: as the BIOS left it)")
