@@ -9,16 +9,13 @@ every video BIOS call. Prints, beside their targets:
   per report, drawn and cleared: from one key to the next between two reports of
     messages side by side (the message's step, its report, the clear and the search line).
 Then the whole QUENCHIP walk over the live segment F000, for scale.
-Usage: python3 bench/qemu_dos_bench.py   (QUENLIX_QEMU_LOADER and QUENLIX_DOS_BUILD_DIR set)"""
+Usage: PYTHONPATH=tests:tests/qemu python3 bench/qemu_dos_bench.py   (QUENLIX_QEMU_LOADER and
+QUENLIX_DOS_BUILD_DIR set; bench/run.sh sets all three)"""
 import collections
-import os
 import statistics
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "qemu"))
-
-import machine  # noqa: E402
-from machine import Machine  # noqa: E402
+import machine
+from machine import Machine
 
 TARGETS = {"offset": 40, "glyph": 6000, "report": 1000000}
 QUIET_END = 0x8000  # offsets 10h up to here are zeros

@@ -13,6 +13,8 @@
 # Targets missed are printed as MISSED; the script still ends with status 0 then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The tests' shared Python package (tests/support) and the QEMU suite's machine.
+export PYTHONPATH=$PWD/tests:$PWD/tests/qemu PYTHONDONTWRITEBYTECODE=1
 
 bios=${1:-/usr/share/seabios/bios.bin}
 [ -r "$bios" ] || {

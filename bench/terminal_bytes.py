@@ -13,8 +13,8 @@ the completion screen. It also gives a floor for any ANSI terminal output: those
 with the shortest cursor placing before each run of changed cells in a row and the
 shortest colour setting wherever the colour changes.
 
-usage: bench/terminal_bytes.py [--program PATH] [--changed-cells PATH] [--rom FILE]
-The programs default to the bench preset's build (cmake --preset bench && cmake --build
+usage: PYTHONPATH=tests bench/terminal_bytes.py [--program PATH] [--changed-cells PATH] [--rom FILE]
+(bench/run.sh sets PYTHONPATH). The programs default to the bench preset's build (cmake --preset bench && cmake --build
 --preset bench), the ROM to SeaBIOS's /usr/share/seabios/bios.bin.
 """
 import argparse
@@ -22,23 +22,15 @@ import os
 import re
 import subprocess
 import sys
-import time
+
+from support.tmux import Pane
+from support.waits import wait_until
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from harness import Pane  # noqa: E402
 
 TARGET_RATIO = 1.2
 # Holds the program back, with its keys unechoed, until the byte count has begun.
 HOLD = 'stty -echo; printf ready; read go; exec "$@"'
-
-
-def wait_until(condition, what, seconds=30):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            sys.exit(f"terminal_bytes: timed out waiting for {what}")
-        time.sleep(0.02)
 
 
 def main():
@@ -63,7 +55,7 @@ def main():
         pane.keys_repeated(reports + 1, "x")
         ended = pane.ended(60)
         pane.stop_piping()  # cat ends
-        wait_until(lambda: os.path.exists(received + ".done"), "the byte count to end")
+        wait_until(lambda: os.path.exists(received + ".done"), "the byte count to end", 30)
         written = os.path.getsize(received)
         if ended[0] != "exit 0":  # the modes differ: the hold turned echo off
             sys.exit(f"terminal_bytes: the run ended with {ended}")

@@ -5,8 +5,9 @@ import select
 import subprocess
 import time
 
-from picture import from_ppm
 from session import POLL_SECONDS, WAIT_SECONDS
+from support.picture import from_ppm
+from support.waits import wait_until
 
 # A folder to keep a PNG of every screen a test waited for, to look at.
 SHOTS_DIR = os.environ.get("QUENLIX_DOS_SHOTS", "")
@@ -48,16 +49,12 @@ class Window:
 
     def __init__(self, display, session):
         self.display, self.session = display, session
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
-            found = display.run("xdotool", "search", "--onlyvisible", "--class", "dosbox", check=False)
-            ids = found.stdout.split()
-            if ids:
-                self.id = ids[-1].decode()
-                break
-            if session.process.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError("the DOSBox window never appeared")
-            time.sleep(POLL_SECONDS)
+        def window():
+            if session.process.poll() is not None:
+                raise AssertionError("DOSBox ended before its window appeared")
+            return display.run("xdotool", "search", "--onlyvisible", "--class", "dosbox", check=False).stdout.split()
+
+        self.id = wait_until(window, "the DOSBox window", WAIT_SECONDS, POLL_SECONDS)[-1].decode()
         display.run("xdotool", "windowfocus", "--sync", self.id)
 
     def key(self, name="k"):
@@ -71,16 +68,17 @@ class Window:
 
     def wait_for_picture(self, check, what):
         """Polls screenshots until check(picture) gives no mismatches; fails with the last ones."""
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
+        problems = []
+
+        def shown():
             picture = self.picture()
-            problems = check(picture)
-            if not problems:
-                if SHOTS_DIR:
-                    name = "".join(ch if ch.isalnum() else "-" for ch in what)
-                    self.display.run("import", "-window", self.id,
-                                     os.path.join(SHOTS_DIR, f"{self.session.label}-{name}.png"))
-                return picture
-            if time.monotonic() > deadline or self.session.process.poll() is not None:
-                raise AssertionError(f"the window never showed {what}:\n" + "\n".join(problems))
-            time.sleep(POLL_SECONDS)
+            problems[:] = check(picture)
+            if problems and self.session.process.poll() is not None:
+                raise AssertionError(f"DOSBox ended before its window showed {what}:\n" + "\n".join(problems))
+            return None if problems else picture
+
+        picture = wait_until(shown, what, WAIT_SECONDS, POLL_SECONDS, lambda: "the window shows:\n" + "\n".join(problems))
+        if SHOTS_DIR:
+            name = "".join(ch if ch.isalnum() else "-" for ch in what)
+            self.display.run("import", "-window", self.id, os.path.join(SHOTS_DIR, f"{self.session.label}-{name}.png"))
+        return picture

@@ -1,41 +1,18 @@
-"""The DOS programs in DOSBox: the build's .COM files and the screen model that
-dos_screen_model computes from the same portable code, and sessions with a private C:
-drive and configuration each, run headless or in a window; and the test case that the
-DOS suites derive from."""
-import json
+"""The DOS programs in DOSBox: sessions with a private C: drive and configuration each,
+run headless or in a window, and the test case that the DOSBox suites derive from."""
 import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-BUILD_DIR = os.environ.get("QUENLIX_DOS_BUILD_DIR", "")
-MODEL = os.environ.get("QUENLIX_DOS_MODEL", "")
+from support.dos import PROGRAMS, com_file
+from support.waits import wait_until
+
 POLL_SECONDS = 0.1
 WAIT_SECONDS = float(os.environ.get("QUENLIX_DOS_WAIT", "30"))
 
-PROGRAMS = {"quenlow": "QUENLOW.COM", "quenchip": "QUENCHIP.COM"}
 HELPERS = ("PUTKEYS.COM", "SAVESCR.COM", "DUMPMEM.COM", "SETMODE.COM")
-BUILD_HINT = ("build them first: cmake --build on this build makes them (or, with QUENLIX_DOS_PROGRAMS off, "
-              "cmake --preset dos && cmake --build --preset dos)")
-
-
-def com_file(name):
-    """The path of a built .COM program or test helper; fails when it is missing."""
-    for folder in (BUILD_DIR, os.path.join(BUILD_DIR, "test-helpers")):
-        path = os.path.join(folder, name)
-        if os.path.isfile(path):
-            return path
-    raise AssertionError(f"{name} is not in {BUILD_DIR or '(QUENLIX_DOS_BUILD_DIR unset)'}: {BUILD_HINT}")
-
-
-def model(program, segment_file):
-    """What the screen model holds over the given segment image (see screen_model.cpp)."""
-    if not os.access(MODEL, os.X_OK):
-        raise AssertionError(f"dos_screen_model is not built (QUENLIX_DOS_MODEL={MODEL!r})")
-    out = subprocess.run([MODEL, program, segment_file], check=True, capture_output=True, text=True)
-    return json.loads(out.stdout)
 
 
 class Session:
@@ -135,12 +112,9 @@ umb=false
 
     def wait_for_file(self, name, size):
         """Waits until a helper in the session has written size bytes to name."""
-        deadline = time.monotonic() + WAIT_SECONDS
         path = self.path(name)
-        while not (os.path.exists(path) and os.path.getsize(path) >= size):
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{name} was never written")
-            time.sleep(POLL_SECONDS)
+        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) >= size, f"{name} to be written",
+                   WAIT_SECONDS, POLL_SECONDS)
         return path
 
 

@@ -4,11 +4,12 @@ import os
 import sys
 import unittest
 
-from saved_screen import SavedScreen, text_mismatches
-from session import PROGRAMS, SessionTest, model
+from session import SessionTest
+from support.dos import EGA_REPORT, PROGRAMS
+from support.saved_screen import SavedScreen, text_mismatches
+from support.screen_model import model
 
 BIOS_BUFFER_KEYS = 15
-EGA_REPORT = "{}: needs an EGA or VGA colour display (video mode 0Eh)"
 
 
 class HeadlessTest(SessionTest):

@@ -4,18 +4,13 @@ import sys
 import unittest
 
 from display import Display, Window
-from picture import cell_pixels, glyph_matches, load_font, picture_mismatches, row_text
-from saved_screen import SavedScreen
-from session import PROGRAMS, WAIT_SECONDS, SessionTest, model
+from session import WAIT_SECONDS, SessionTest
+from support.dos import GRAPHICS, PROGRAMS, TEXT, title_colours
+from support.picture import cell_pixels, glyph_matches, load_font, picture_mismatches, row_text
+from support.saved_screen import SavedScreen
+from support.screen_model import model
 
-GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
-TEXT = (14, 350)  # mode 03h on an EGA
 SPINNER_GLYPHS = "|/-\\"
-
-
-def title_colours(row, column):
-    """The title line's colour comes from the random source, the lines below from the clock."""
-    return set(range(1, 15)) if row == 2 else set(range(1, 16)) if row in (5, 6) else None
 
 
 def spinner_or_blank(row, column):

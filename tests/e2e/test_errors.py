@@ -5,7 +5,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import Pane, PaneTest, program
+from support.tmux import Pane, PaneTest, program
 
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_A_TERMINAL = "it is not a terminal; run the program in one"

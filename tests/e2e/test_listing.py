@@ -7,8 +7,8 @@ import subprocess
 import time
 import unittest
 
-from harness import PaneTest, program
-from test_seabios import BIOS, expected_messages
+from support.messages import SEABIOS, expected_messages
+from support.tmux import PaneTest, program
 
 # Messages at the edges of the rules, each with the bytes that end its run.
 EDGES = {
@@ -100,12 +100,12 @@ class ListingTest(PaneTest):
         self.assertEqual(shown[-1][2], END_TEXT.decode())
 
     def test_listings_of_seabios_and_of_a_dump_follow_the_rules(self):
-        with open(BIOS, "rb") as f:
+        with open(SEABIOS, "rb") as f:
             segment = f.read()[-0x10000:]
         dump = self.images.dump({0x10: b"Above the first megabyte\0", 0xFFF0: b"last ones here\0"}, 0xFFFF)
         with open(dump, "rb") as f:
             high = f.read()[0xFFFF0:0xFFFF0 + 0x10000]
-        for name, args, segment_name, data in [("quenchip", ["--rom", BIOS], "F000", segment),
+        for name, args, segment_name, data in [("quenchip", ["--rom", SEABIOS], "F000", segment),
                                                ("quenlow", ["-l", "--image", dump], "FFFF", high)]:
             with self.subTest(name):
                 done = subprocess.run([program(name), "--list", *args], capture_output=True,
@@ -145,7 +145,7 @@ class ListingTest(PaneTest):
 
     def test_a_write_that_fails_is_a_report_and_status_1(self):
         with open("/dev/full", "wb") as full:
-            for args in (["--list", "--rom", BIOS], ["--help"], ["--version"]):
+            for args in (["--list", "--rom", SEABIOS], ["--help"], ["--version"]):
                 with self.subTest(args=args):
                     done = listing(*args, stdout=full)
                     self.assertEqual(done.returncode, 1)

@@ -2,7 +2,7 @@
 with no bold, on 16 and on 8 colours; set but empty, the colours as always."""
 import unittest
 
-from harness import PaneTest, coloured, program
+from support.tmux import PaneTest, coloured, program
 
 ENV = "/usr/bin/env"
 TEXT = "Plain words for plain cells"

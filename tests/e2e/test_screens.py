@@ -2,29 +2,11 @@
 in which colours, and which keys end which pause."""
 import unittest
 
-from harness import PaneTest, coloured, program
+from support.messages import report_rows
+from support.tmux import PaneTest, coloured, program
 
 TITLE_PROMPT = " This program will search your PC's chips for hidden messages!"
 GLYPHS = ("|", "/", "-", "\\")
-
-
-def report_rows(prefix, offset, text, searching):
-    """The rows (from 2) of a report's screen and their colours, for a text of at most 79
-    characters or of 80 to 100 characters."""
-    rows = {2: (searching, 15), 4: ("Message found at chip segment/offset:", 4),
-            5: (f"{prefix}{offset:X}***", 4), 7: ("The message reads:", 3)}
-    if len(text) <= 79:
-        rows[9] = (" " + text, 14)
-        extra = 0
-    else:
-        rows[9] = ("", 14)
-        rows[10] = (text[:80], 14)
-        if len(text) > 80:
-            rows[11] = (text[80:], 14)
-        extra = 1 if len(text) == 80 else 2
-    rows.update({11 + extra: ("Length is:", 3), 12 + extra: (f" {len(text)}", 3), 13 + extra: ("or", 3),
-                 14 + extra: (f" {len(text):X} in hexdecimal.", 3), 17 + extra: ("Press a key", 7)})
-    return rows
 
 
 class ScreensTest(PaneTest):
@@ -57,7 +39,7 @@ class ScreensTest(PaneTest):
                 # The title line flashes in colours 1 to 14; the lines below share one colour.
                 seen = set()
 
-                def title_colours(s):
+                def three_colours_seen(s):
                     line = set(s.colours(2, colours).replace(" ", ""))
                     prompt = set(s.colours(5, colours).replace(" ", "")) | set(s.colours(6, colours).replace(" ", ""))
                     self.assertEqual(len(line), 1, s.colours(2, colours))
@@ -66,7 +48,7 @@ class ScreensTest(PaneTest):
                     seen.update(line)
                     return len(seen) >= 3
 
-                pane.wait_for(title_colours, "the title line in three colours")
+                pane.wait_for(three_colours_seen, "the title line in three colours")
                 self.assertLessEqual(seen, set("123456789ABCDE"))
 
     def test_reports_of_a_short_and_a_long_text_after_the_title(self):

@@ -3,38 +3,20 @@ against the rule of what counts as a message, applied here independently."""
 import os
 import unittest
 
-from harness import Pane, PaneTest, program
-
-BIOS = "/usr/share/seabios/bios.bin"
-REJECTED = set(b'$^%_&#:+-@"*')
-
-
-def expected_messages(segment):
-    """(offset, text) of every message in 64 KB of bytes, in walk order."""
-    found = []
-    position = 0
-    while position <= 0xFFFF:
-        start = position
-        candidate = bytearray()
-        while position <= 0xFFFF and 32 <= segment[position] <= 122 and len(candidate) <= 100:
-            candidate.append(segment[position])
-            position += 1
-        if len(candidate) <= 100 and 5 <= len(candidate) and 32 in candidate and not REJECTED & set(candidate):
-            found.append((start, candidate.decode("ascii")))
-        position += 1
-    return found
+from support.messages import SEABIOS, expected_messages
+from support.tmux import Pane, PaneTest, program
 
 
 class SeabiosWalkTest(PaneTest):
     def test_walk_over_the_seabios_rom(self):
-        if not os.path.exists(BIOS):
-            self.fail(f"{BIOS} is missing: install Debian's seabios package")
-        with open(BIOS, "rb") as f:
+        if not os.path.exists(SEABIOS):
+            self.fail(f"{SEABIOS} is missing: install Debian's seabios package")
+        with open(SEABIOS, "rb") as f:
             rom = f.read()
         messages = expected_messages(rom[-0x10000:])
         self.assertGreater(len(messages), 3)
 
-        with Pane([program("quenchip"), "--rom", BIOS]) as pane:
+        with Pane([program("quenchip"), "--rom", SEABIOS]) as pane:
             self.wait_for_title(pane)
             pane.keys("Enter")
             for offset, text in messages[:3]:

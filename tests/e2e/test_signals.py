@@ -3,52 +3,14 @@ starts the program; a resize is no key. (The ending signals are in test_stress.)
 import os
 import shutil
 import signal
-import time
 import unittest
 
-from harness import PaneTest, program, wait_until
+from support import proc
+from support.tmux import PaneTest, program
+from support.waits import wait_until
 
 TEXT = "A message to wait on"
 SECOND = "And then another one"
-
-
-def process_state(pid):
-    """The one-letter state of a process (R, S, T, Z, ...), or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except FileNotFoundError:
-        return None
-
-
-# The number of read(2) on this machine, as /proc/PID/syscall gives it.
-READ_CALL = {"x86_64": "0", "aarch64": "63", "i686": "3"}.get(os.uname().machine)
-
-
-def reads_its_input(pid):
-    """Whether the process sleeps in a read of its standard input (where that can be told)."""
-    with open(f"/proc/{pid}/syscall") as f:
-        return READ_CALL is None or f.read().split()[:2] == [READ_CALL, "0x0"]
-
-
-def program_process(pid, name="quenchip", seconds=10):
-    """The process named name, pid or one of its descendants, once it runs."""
-    deadline = time.monotonic() + seconds
-    while True:
-        todo = [pid]
-        while todo:
-            p = todo.pop()
-            try:
-                with open(f"/proc/{p}/comm") as f:
-                    if f.read().strip() == name:
-                        return p
-                with open(f"/proc/{p}/task/{p}/children") as f:
-                    todo += [int(c) for c in f.read().split()]
-            except FileNotFoundError:
-                pass
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no process {name} under {pid}")
-        time.sleep(0.05)
 
 
 class SignalsTest(PaneTest):
@@ -84,7 +46,7 @@ class SignalsTest(PaneTest):
             with self.subTest(name):
                 pane = self.pane(argv)
                 self.wait_for_title(pane)
-                pid = program_process(pane.program_pid())
+                pid = wait_until(lambda: proc.descendant(pane.program_pid(), "quenchip"), "quenchip to start")
                 pane.keys("k")
                 self.wait_for_report(pane, TEXT)
                 for _ in range(1 if shell_first else 3):
@@ -98,8 +60,8 @@ class SignalsTest(PaneTest):
                         pane.keys("C-z")
                     # The line that continues the job is typed once the runner waits for it:
                     # typed earlier, it could come while the program's modes are in force.
-                    wait_until(lambda: process_state(pid) == "T" and pane.state("alternate_on") == "0" and
-                               reads_its_input(int(pane.state("pane_pid"))),
+                    wait_until(lambda: proc.state(pid) == "T" and pane.state("alternate_on") == "0" and
+                               proc.sleeps_reading_input(int(pane.state("pane_pid"))),
                                "the program stopped with the terminal given back to the runner")
                     self.assert_terminal_as_found(pane)
                     pane.keys("Enter")

@@ -8,7 +8,9 @@ import sys
 import time
 import unittest
 
-from harness import WAIT_SECONDS, PaneTest, program, wait_until
+from support import proc
+from support.tmux import WAIT_SECONDS, PaneTest, program
+from support.waits import wait_until
 
 MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
 REPORTS = 0x10000 // len(MESSAGE)
@@ -24,54 +26,13 @@ def location(report, prefix="***F000:"):
     return f"{prefix}{(report - 1) * len(MESSAGE):X}***"
 
 
-def process_status(pid):
-    """The fields of /proc/PID/status, or None once the process is gone or a zombie."""
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            fields = dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
-    except FileNotFoundError:
-        return None
-    return None if fields.get("State", "").startswith("Z") else fields
-
-
-def kib(fields, name):
-    return int(fields[name].split()[0])
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def end_if_left(pid):
     """Kills a program that a failed test left running."""
-    if process_status(pid) is not None:
-        os.kill(pid, signal.SIGKILL)
-
-
-def waits_for_a_key(pid):
-    """Whether the program sleeps in its key wait (a poll), not drawing or running."""
-    fields = process_status(pid)
-    with open(f"/proc/{pid}/wchan") as f:
-        return fields is not None and fields["State"].startswith("S") and "poll" in f.read()
-
-
-# The number of write(2) on this machine, as /proc/PID/syscall gives it.
-WRITE_CALL = {"x86_64": "1", "aarch64": "64", "i686": "4"}.get(os.uname().machine)
-
-
-def blocked_drawing(pid):
-    """Whether the program sleeps in a write to the terminal."""
-    fields = process_status(pid)
-    if fields is None or not fields["State"].startswith("S"):
-        return False
-    with open(f"/proc/{pid}/syscall") as f:
-        call = f.read().split()[0]
-    if WRITE_CALL is not None:
-        return call == WRITE_CALL
-    with open(f"/proc/{pid}/wchan") as f:
-        return "poll" not in f.read()
+    if proc.state(pid) is not None:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def with_asan_options(*options):
@@ -119,7 +80,7 @@ class StressCase(PaneTest):
                     os.unlink(socket)
 
         self.addCleanup(release)
-        wait_until(lambda: blocked_drawing(pid), "the walk to fill the stopped terminal's buffer")
+        wait_until(lambda: proc.sleeps_writing(pid), "the walk to fill the stopped terminal's buffer")
         return release
 
 
@@ -133,7 +94,7 @@ class KeystrokeFloodTest(StressCase):
         pane.keys("k")
         pane.keys_repeated(1000, *KEY_MIX)
         self.wait_for_report_number(pane, 10001)
-        wait_until(lambda: waits_for_a_key(pid), "the key wait of report 10001")
+        wait_until(lambda: proc.sleeps_in_poll(pid), "the key wait of report 10001")
         self.assertEqual(pane.capture().text(5), location(10001), "still at report 10001 once waiting")
         self.assert_running(pane)
 
@@ -141,7 +102,7 @@ class KeystrokeFloodTest(StressCase):
         pane.keys_repeated(REPORTS - 10001, "z")
         screen = self.wait_for_report_number(pane, REPORTS)
         self.assertEqual(screen.text(9), " ab cd")
-        wait_until(lambda: waits_for_a_key(pid), "the key wait of the last report")
+        wait_until(lambda: proc.sleeps_in_poll(pid), "the key wait of the last report")
         self.assert_running(pane)
         pane.keys("z")
         self.assert_ended(pane)
@@ -155,22 +116,22 @@ class FlatMemoryTest(StressCase):
         pid = pane.program_pid()
         pane.keys("k")
         self.wait_for_report_number(pane, 1, prefix)
-        first = process_status(pid)
+        first = proc.status(pid)
         samples = []
 
         def sample(screen):
-            fields = process_status(pid)
-            samples.append(kib(fields, "VmRSS"))
+            fields = proc.status(pid)
+            samples.append(proc.kib(fields, "VmRSS"))
             return screen.text(5) == location(REPORTS, prefix) and screen.text(17) == "Press a key"
 
         pane.keys_repeated(REPORTS - 1, "x")
         pane.wait_for(sample, "the last report", 60)
-        last = process_status(pid)
+        last = proc.status(pid)
         self.assertGreaterEqual(len(samples), 2)
         # A leak of even a dozen bytes a report would show over 10 000 reports.
         allowance = 128
-        self.assertLessEqual(max(samples) - kib(first, "VmRSS"), allowance, f"resident KiB over the run: {samples}")
-        self.assertLessEqual(kib(last, "VmHWM") - kib(first, "VmHWM"), allowance, "peak resident KiB")
+        self.assertLessEqual(max(samples) - proc.kib(first, "VmRSS"), allowance, f"resident KiB over the run: {samples}")
+        self.assertLessEqual(proc.kib(last, "VmHWM") - proc.kib(first, "VmHWM"), allowance, "peak resident KiB")
         pane.keys("x")
         self.assert_ended(pane)
 
@@ -290,24 +251,25 @@ class ClosedTerminalTest(StressCase):
                     self.wait_for_report_number(pane, 1)
                 elif phase == "walk":
                     release = self.hold_in_the_walk(pane, pid)
-                cpu_before = cpu_after = cpu_seconds(pid)
+                cpu_before = proc.cpu_seconds(pid)
+                used = [0.0]
+
+                def gone():
+                    # A zombie's processor time is still there to read: it is the whole.
+                    seconds = proc.cpu_seconds(pid)
+                    if seconds is not None:
+                        used[0] = seconds - cpu_before
+                    return proc.state(pid) is None
+
                 if how == "SIGKILL":
                     release(signal.SIGKILL)
                 elif how == "kill-pane":
                     pane.kill_pane()
                 else:
                     pane.kill_server()
-                deadline = time.monotonic() + 5
-                while process_status(pid) is not None:
-                    try:
-                        cpu_after = cpu_seconds(pid)
-                    except (FileNotFoundError, ProcessLookupError):
-                        break
-                    if time.monotonic() > deadline:
-                        self.fail(f"the program still runs 5 s after its terminal closed, having used "
-                                  f"{cpu_after - cpu_before:.2f} s of processor time since")
-                    time.sleep(0.02)
-                self.assertLess(cpu_after - cpu_before, 0.25, "processor seconds used after the terminal closed")
+                wait_until(gone, "the program's end after its terminal closed", 5,
+                           shows=lambda: f"it has used {used[0]:.2f} s of processor time since")
+                self.assertLess(used[0], 0.25, "processor seconds used after the terminal closed")
                 # Ended by SIGHUP, or by the report of the keyboard gone: both leave at once.
                 self.assertIn(pane.stderr(), [closed] if ignored else ["", closed])
                 pane.close()
@@ -372,7 +334,7 @@ class EndingSignalsTest(StressCase):
                     elif phase == "title, Ctrl-S":
                         pane.keys("C-s")
                         release = lambda: pane.keys("C-q")
-                        wait_until(lambda: blocked_drawing(pid), "the title to wait on the stopped output")
+                        wait_until(lambda: proc.sleeps_writing(pid), "the title to wait on the stopped output")
                     if key:
                         pane.keys(key)
                     else:

@@ -4,7 +4,7 @@ import os
 import shutil
 import unittest
 
-from harness import Pane, PaneTest, program
+from support.tmux import Pane, PaneTest, program
 
 SLOW_WAIT = 60  # a run under memcheck is some twenty times slower
 ERRORS = 99

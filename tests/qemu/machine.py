@@ -13,21 +13,18 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
+
+from support import picture, qemu_monitor
+from support.dos import com_file
+from support.waits import wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "dos"))
-
-import picture  # noqa: E402  (the DOS suites' picture comparison, reused here)
-import qemu_monitor  # noqa: E402
-from session import com_file  # noqa: E402
 
 LOADER = os.environ.get("QUENLIX_QEMU_LOADER", os.path.join(HERE, "..", "..", "build", "dev", "tests", "qemu",
                                                              "loader.bin"))
 QEMU = os.environ.get("QUENLIX_QEMU", "qemu-system-i386")
 WAIT_SECONDS = float(os.environ.get("QUENLIX_QEMU_WAIT", "30"))
 POLL_SECONDS = 0.01
-SKIP = 77  # ctest's SKIP_RETURN_CODE for the suite
 
 SECTOR = 512
 FLOPPY_BYTES = 1474560
@@ -211,17 +208,17 @@ class Machine:
     def wait_for(self, ready, what):
         """Polls the info block until ready(info); fails, saying how far things got, when the
         loader stops or the time runs out."""
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
+        def looked():
             if self.process.poll() is not None:
                 raise AssertionError(f"QEMU ended (status {self.process.returncode}) before {what}; "
                                      f"console: {self.console()!r}")
             info = self.info()
-            if ready(info):
-                return info
-            if info.state == STATE_FAULT or time.monotonic() > deadline:
+            if info.state == STATE_FAULT and not ready(info):
                 raise AssertionError(f"never {what}: {info}; console: {self.console()!r}")
-            time.sleep(POLL_SECONDS)
+            return info if ready(info) else None
+
+        return wait_until(looked, what, WAIT_SECONDS, POLL_SECONDS,
+                          lambda: f"{self.info()}; console: {self.console()!r}")
 
     def wait_for_key_wait(self, number, what):
         """Waits until the program makes its key wait number (from 1) and is held there."""

@@ -2,34 +2,32 @@
 of DOS. Each report is checked, cell by cell and colour by colour, against the screen
 model over the segment as pmemsave reads it from the live machine; the completion screen
 is read from video memory; the exit status comes through isa-debug-exit.
-Exits with status 77 (ctest's skip) when QEMU cannot start on this machine at all."""
+Skipped, saying why, where QEMU cannot start on this machine at all."""
 import sys
-import tempfile
 import unittest
 
 import machine
 from machine import Machine, STATE_ENDED, STATE_RUNNING
-from picture import picture_mismatches
-from saved_screen import text_mismatches
-from session import model
-
-GRAPHICS = (8, 200)  # cell height, display lines: mode 0Eh
-EGA_REPORT = "{}: needs an EGA or VGA colour display (video mode 0Eh)\r\n"
+from support.dos import EGA_REPORT, GRAPHICS, title_colours
+from support.picture import picture_mismatches
+from support.saved_screen import text_mismatches
+from support.screen_model import model
 # Planted by the loader before the program starts: one sentence in the first 64 KB, where
 # segment FFFF reaches with A20 off, and one above 1 MB, where it reaches with A20 on.
 LOW_SENTENCE, LOW_ADDRESS = "A sentence the loader planted below 1 MB", 0x6000
 HIGH_SENTENCE, HIGH_OFFSET = "And one it planted above 1 MB", 0x9010
 
 
+def setUpModule():
+    reason = machine.cannot_start()
+    if reason:
+        raise unittest.SkipTest(f"QEMU cannot start here: {reason}")
+
+
 def plants():
     """Both sentences, each ended by a zero byte, as (segment, offset, bytes) blocks."""
     return [(0x0000, LOW_ADDRESS, LOW_SENTENCE.encode() + b"\0"),
             (0xFFFF, HIGH_OFFSET, HIGH_SENTENCE.encode() + b"\0")]
-
-
-def title_colours(row, column):
-    """The title line's colour comes from the random source, the lines below from the clock."""
-    return set(range(1, 15)) if row == 2 else set(range(1, 16)) if row in (5, 6) else None
 
 
 def reports(model):
@@ -43,12 +41,6 @@ class FirmwareTest(unittest.TestCase):
         m = Machine(program, **options)
         self.addCleanup(m.close)
         return m
-
-    def model_of(self, program, segment):
-        with tempfile.NamedTemporaryFile(prefix="quenlix-segment-") as f:
-            f.write(segment)
-            f.flush()
-            return model(program, f.name)
 
     def segment(self, m, segment, a20):
         """The 64 KB the program searches, read from the live machine: F000, or FFFF with
@@ -64,26 +56,26 @@ class FirmwareTest(unittest.TestCase):
         for the title and one for each report. Returns the model."""
         info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
         font = m.font(info, 8)
-        title = self.model_of(program, bytes(0x10000))["title"]
+        title = model(program, bytes(0x10000))["title"]
         self.assertEqual(picture_mismatches(m.screenshot(), title, font, *GRAPHICS, title_colours), [])
         m.key(keys[0])
         info = m.wait_for(lambda i: i.waits >= 2 or i.state != STATE_RUNNING, "the first report or the end")
-        model = self.model_of(program, self.segment(m, segment, a20))
-        for number, report in enumerate(model["waits"], 1):
-            m.wait_for_key_wait(number + 1, f"report {number} of {len(model['waits'])}")
+        expected = model(program, self.segment(m, segment, a20))
+        for number, report in enumerate(expected["waits"], 1):
+            m.wait_for_key_wait(number + 1, f"report {number} of {len(expected['waits'])}")
             problems = picture_mismatches(m.screenshot(), report, font, *GRAPHICS)
-            self.assertEqual(problems, [], f"report {number}: {reports(model)[number - 1]}")
+            self.assertEqual(problems, [], f"report {number}: {reports(expected)[number - 1]}")
             m.key(keys[number % len(keys)])
         info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
-        self.assertEqual(info.waits, len(model["waits"]) + 1, "key waits beyond the model's reports")
+        self.assertEqual(info.waits, len(expected["waits"]) + 1, "key waits beyond the model's reports")
         screen = m.text_screen()
         self.assertEqual(screen.mode, 0x03, "the completion screen is not in text mode 03h")
-        self.assertEqual(text_mismatches(screen, model["final"]), [])
-        self.assertEqual(screen.cursor, tuple(model["cursor"]), "the cursor is not under the completion text")
+        self.assertEqual(text_mismatches(screen, expected["final"]), [])
+        self.assertEqual(screen.cursor, tuple(expected["cursor"]), "the cursor is not under the completion text")
         self.assertTrue(screen.cursor_shown(), f"the cursor is hidden (shape {screen.cursor_shape})")
         self.assertEqual(m.exit_status(), 0)
-        print(f"\n{program}: {len(model['waits'])} reports", file=sys.stderr)
-        return model
+        print(f"\n{program}: {len(expected['waits'])} reports", file=sys.stderr)
+        return expected
 
 
 class Quenchip(FirmwareTest):
@@ -119,7 +111,7 @@ class Machines(FirmwareTest):
                 m = self.boot(f"{program}.COM", vga=False)
                 info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
                 self.assertEqual((info.status, info.polls, info.waits), (1, 0, 0))
-                self.assertEqual(m.console(), EGA_REPORT.format(program))
+                self.assertEqual(m.console(), EGA_REPORT.format(program) + "\r\n")
                 self.assertEqual(m.exit_status(), 1)
                 m.close()
 
@@ -137,10 +129,3 @@ class Machines(FirmwareTest):
         self.assertEqual(set(cells), {" "})
         self.assertEqual(m.exit_status(), 0)
 
-
-if __name__ == "__main__":
-    reason = machine.cannot_start()
-    if reason:
-        print(f"SKIP: QEMU cannot start here: {reason}")
-        sys.exit(machine.SKIP)
-    unittest.main()

@@ -2,26 +2,17 @@
 the test initramfs, and the programs run, as root and as a user, on its serial console.
 quenchip's reports are checked against the rules applied to the machine's own F000
 (saved through QEMU's monitor) and against the screen model over the same bytes. Each
-test class boots a machine of its own; ctest runs each class as a test.
-
-Run as a script, it exits with status 77, which ctest counts as a skip, where QEMU
-cannot start a machine on this host at all."""
+test class boots a machine of its own; ctest runs each class as a test. Skipped, saying
+why, where QEMU cannot start a machine on this host at all."""
 import hashlib
-import json
-import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
-import vm  # puts tests/e2e on the path
+import vm
+from support.messages import expected_messages, report_rows
+from support.screen_model import model, model_rows
+from support.tmux import coloured, program
 
-from harness import coloured, program  # noqa: E402
-from test_screens import report_rows  # noqa: E402
-from test_seabios import expected_messages  # noqa: E402
-
-SKIP_STATUS = 77
-MODEL = os.environ.get("QUENLIX_SCREEN_MODEL", "")
 SEARCHING = "Searching the ROM-BIOS for messages..."
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_PERMITTED = "cannot read this machine's memory: opening /dev/mem is not permitted (it needs root, and a kernel that allows it)"
@@ -31,13 +22,10 @@ ABOVE_1_MB = ("cannot read this machine's memory: /dev/mem refuses address 10000
               "Linux does not let programs read the memory above 1 MB")
 
 
-def model_screen(screen):
-    """A screen of the model's JSON as (text, colours) per row, from row 1, as
-    harness.Screen gives them: trailing spaces dropped, a space's colour not shown."""
-    rows = []
-    for text, colours in zip(screen["text"], screen["colours"]):
-        rows.append((text.rstrip(), "".join(" " if ch == " " else c for ch, c in zip(text, colours)).rstrip()))
-    return rows
+def setUpModule():
+    reason = vm.cannot_start()
+    if reason:
+        raise unittest.SkipTest(reason)
 
 
 def shows(screen, rows):
@@ -73,25 +61,19 @@ class WalkTest(MachineTest):
         super().setUpClass()
         cls.segment = cls.machine.save_memory(0xF0000, 0x10000)
         cls.messages = expected_messages(cls.segment)
-        if not os.access(MODEL, os.X_OK):
-            raise AssertionError(f"dos_screen_model is not built (QUENLIX_SCREEN_MODEL={MODEL!r})")
-        with tempfile.NamedTemporaryFile(suffix=".bin") as f:
-            f.write(cls.segment)
-            f.flush()
-            out = subprocess.run([MODEL, "quenchip", f.name], check=True, capture_output=True, text=True).stdout
-        cls.model = json.loads(out)
+        cls.model = model("quenchip", cls.segment)
 
     def walk(self, colours, stop_at_title=None):
         """Runs quenchip from its title to its end, checking every screen (colours: how many
         the console shows, 0 for none); stop_at_title, when given, is called with quenchip
         stopped at its title by Ctrl-Z, before fg resumes it and gives its exit status."""
         print(f"\n{len(self.messages)} reports in the machine's F000", file=sys.stderr)
-        self.assertEqual([model_screen(w)[4][0] for w in self.model["waits"]],
+        self.assertEqual([model_rows(w)[4][0] for w in self.model["waits"]],
                          [f"***F000:{offset:X}***" for offset, _ in self.messages],
                          "the model reports where the rules find a message")
         pane = self.machine.pane
         self.machine.type(f"TERM={self.term} quenchip" + ("" if stop_at_title else '; echo "[exit $?]"'))
-        title = model_screen(self.model["title"])
+        title = model_rows(self.model["title"])
         screen = pane.wait_for(lambda s: shows(s, title), "the title screen")
         if stop_at_title:
             pane.keys("C-z")
@@ -106,7 +88,7 @@ class WalkTest(MachineTest):
         pane.keys("x")
 
         for number, ((offset, text), wait) in enumerate(zip(self.messages, self.model["waits"]), 1):
-            expected = model_screen(wait)
+            expected = model_rows(wait)
             screen = pane.wait_for(lambda s: shows(s, expected), f"report {number}, of F000:{offset:X}")
             with self.subTest(report=number, offset=f"{offset:X}"):
                 # A text may end in spaces, which a screen's row does not show.
@@ -121,7 +103,7 @@ class WalkTest(MachineTest):
                         self.assertEqual(screen.colours(row, colours), coloured(line, colour), f"colours of row {row}")
             pane.keys("x")
 
-        final = model_screen(self.model["final"])[:8]
+        final = model_rows(self.model["final"])[:8]
         screen = pane.wait_for(lambda s: shows(s, final) and s.text(9) == "[exit 0]",
                                "the completion screen and exit status 0")
         if colours:
@@ -184,14 +166,3 @@ class LockedDownTest(MachineTest):
             with self.subTest(name):
                 self.assertEqual(self.machine.output(f"TERM=linux {name}"), ([f"{name}: {KERNEL_REFUSES}{INSTEAD}"], 1))
 
-
-def main():
-    reason = vm.cannot_start()
-    if reason is not None:
-        print(f"SKIPPED: {reason}", flush=True)
-        sys.exit(SKIP_STATUS)
-    unittest.main()
-
-
-if __name__ == "__main__":
-    main()

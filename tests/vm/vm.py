@@ -1,22 +1,17 @@
 """A QEMU virtual PC (TCG, SeaBIOS) that boots Debian's kernel with the test initramfs and
 has its first serial line as the console, shown in a tmux pane of 80 x 25: keys typed
 there reach the machine's shell, and the pane shows what the machine writes. QEMU's
-monitor (QMP, on a socket: tests/qemu/qemu_monitor.py) saves the machine's memory."""
+monitor (QMP, on a socket: support/qemu_monitor.py) saves the machine's memory."""
 import glob
 import os
 import re
 import shutil
-import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(HERE, "..", "e2e"), os.path.join(HERE, "..", "qemu")]
-
-from harness import POLL_SECONDS, Pane  # noqa: E402
-import qemu_monitor  # noqa: E402
-
-import initramfs  # noqa: E402
+import initramfs
+from support import qemu_monitor
+from support.tmux import POLL_SECONDS, Pane
+from support.waits import wait_until
 
 QEMU = "qemu-system-x86_64"
 BOOT_SECONDS = float(os.environ.get("QUENLIX_VM_BOOT_SECONDS", "90"))
@@ -134,15 +129,8 @@ class Machine:
     def wait_for_lines(self, predicate, what, seconds):
         """Polls the console's lines (Pane.lines) until predicate gives a true value for
         them, and gives that value; fails naming what it waited for."""
-        deadline = time.monotonic() + seconds
-        while True:
-            lines = self.pane.lines()
-            found = predicate(lines)
-            if found:
-                return found
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}; the console shows:\n" + "\n".join(lines))
-            time.sleep(POLL_SECONDS)
+        return wait_until(lambda: predicate(self.pane.lines()), what, seconds, POLL_SECONDS,
+                          lambda: "the console shows:\n" + "\n".join(self.pane.lines()))
 
     def wait_for_exit(self, seconds=30):
         """Waits for the "[exit N]" line that a command typed with its status ends with;

@@ -1,4 +1,4 @@
-// dos_screen_model PROGRAM SEGMENT_FILE: runs quenlow or quenchip over a 64 KB segment image
+// screen_model PROGRAM SEGMENT_FILE: runs quenlow or quenchip over a 64 KB segment image
 // with a device that answers every key wait at once, and prints as JSON what the screen
 // model holds at the title's first key poll, at the first byte read (the search header),
 // at every key wait (the reports) and at the end (the completion screen).
@@ -48,7 +48,7 @@ public:
         return NullDevice::waitKey();
     }
     [[noreturn]] void fail(const char* report) override {
-        std::fprintf(stderr, "dos_screen_model: %s\n", report);
+        std::fprintf(stderr, "screen_model: %s\n", report);
         std::exit(1);
     }
 
@@ -75,14 +75,14 @@ private:
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::strcmp(argv[1], "quenlow") != 0 && std::strcmp(argv[1], "quenchip") != 0)) {
-        std::fprintf(stderr, "usage: dos_screen_model quenlow|quenchip SEGMENT_FILE\n");
+        std::fprintf(stderr, "usage: screen_model quenlow|quenchip SEGMENT_FILE\n");
         return 2;
     }
     const ScanProfile& profile = std::strcmp(argv[1], "quenlow") == 0 ? quenlowProfile : quenchipProfile;
     static unsigned char bytes[65536];
     std::FILE* file = std::fopen(argv[2], "rb");
     if (file == nullptr || std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
-        std::fprintf(stderr, "dos_screen_model: %s: cannot read 65536 bytes\n", argv[2]);
+        std::fprintf(stderr, "screen_model: %s: cannot read 65536 bytes\n", argv[2]);
         return 1;
     }
     std::fclose(file);

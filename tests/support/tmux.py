@@ -7,8 +7,10 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
+
+from support import proc
+from support.waits import wait_until
 
 BIN_DIR = os.environ.get("QUENLIX_BIN_DIR", "")
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pane_runner.py")
@@ -29,15 +31,6 @@ def program(name):
     if not os.access(path, os.X_OK):
         raise AssertionError(f"{path} is not built (set QUENLIX_BIN_DIR to the build's bin folder)")
     return path
-
-
-def wait_until(condition, what, seconds=10):
-    """Polls condition() until it holds; fails naming what it waited for."""
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.01)
 
 
 class Cell:
@@ -216,16 +209,16 @@ class Pane:
         return self._tmux("display", "-p", "-t", self.TARGET, "#{" + name + "}").stdout.strip()
 
     def wait_for(self, predicate, what, seconds=WAIT_SECONDS):
-        """Polls the screen until predicate(screen) holds; fails naming what it waited for."""
-        deadline = time.monotonic() + seconds
-        while True:
+        """Polls the screen until predicate(screen) holds, and gives that screen; fails naming
+        what it waited for."""
+        def shown():
             screen = self.capture()
-            if predicate(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {what}; the screen shows:\n{screen.all_text()}\n"
-                                     f"stderr: {self.stderr()!r}")
-            time.sleep(POLL_SECONDS)
+            return screen if predicate(screen) else None
+
+        return wait_until(shown, what, seconds, POLL_SECONDS, self._shows)
+
+    def _shows(self):
+        return f"the screen shows:\n{self.capture().all_text()}\nstderr: {self.stderr()!r}"
 
     def wait_for_text(self, row, text, seconds=WAIT_SECONDS):
         return self.wait_for(lambda s: s.text(row) == text, f"row {row} to read {text!r}", seconds)
@@ -280,12 +273,7 @@ class Pane:
     def ended(self, seconds=WAIT_SECONDS):
         """How the program ended ("exit N" or "signal N") and whether the terminal's modes
         are as before it ran ("modes restored" or "modes changed"); waits for the end."""
-        deadline = time.monotonic() + seconds
-        while (ending := self.ending()) is None:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the program did not end; the screen shows:\n{self.capture().all_text()}")
-            time.sleep(POLL_SECONDS)
-        return ending
+        return wait_until(self.ending, "the program's end", seconds, POLL_SECONDS, self._shows)
 
     def stderr(self):
         """What the program wrote to standard error so far (with stderr_file)."""
@@ -297,16 +285,8 @@ class Pane:
 
     def program_pid(self):
         """The program's process, the runner's only child, for signals and /proc."""
-        runner = self.state("pane_pid")
-        deadline = time.monotonic() + WAIT_SECONDS
-        while True:
-            with open(f"/proc/{runner}/task/{runner}/children") as f:
-                children = f.read().split()
-            if children:
-                return int(children[0])
-            if time.monotonic() > deadline:
-                raise AssertionError("the program did not start")
-            time.sleep(POLL_SECONDS)
+        runner = int(self.state("pane_pid"))
+        return wait_until(lambda: proc.children(runner), "the program to start", WAIT_SECONDS, POLL_SECONDS)[0]
 
 
 class Images:

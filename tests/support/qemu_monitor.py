@@ -5,7 +5,8 @@ import json
 import shutil
 import socket
 import subprocess
-import time
+
+from support.waits import wait_until
 
 POLL_SECONDS = 0.01
 
@@ -32,16 +33,22 @@ class Monitor:
     dropped. Connects within seconds, while running() says QEMU still runs."""
 
     def __init__(self, path, running, seconds):
-        deadline = time.monotonic() + seconds
         self.socket = socket.socket(socket.AF_UNIX)
-        while True:
+
+        def connected():
             try:
                 self.socket.connect(path)
-                break
+                return True
             except (FileNotFoundError, ConnectionRefusedError):
-                if not running() or time.monotonic() > deadline:
-                    raise AssertionError("QEMU's monitor never opened")
-                time.sleep(POLL_SECONDS)
+                if not running():
+                    raise AssertionError("QEMU ended before its monitor opened")
+                return False
+
+        try:
+            wait_until(connected, "QEMU's monitor to open", seconds, POLL_SECONDS)
+        except BaseException:
+            self.socket.close()
+            raise
         self.stream = self.socket.makefile("rwb")
         self.read()  # the greeting
         self.command("qmp_capabilities")
