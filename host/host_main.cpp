@@ -1,5 +1,6 @@
 #include "host/host_main.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -26,17 +27,18 @@ namespace quenlix {
 namespace {
 
 OpenedMemory openMemory(const Options& options, std::uint16_t segment) {
-    const PhysicalRange range = searchedRange(segment);
     switch (options.source) {
-        case MemorySource::image: return openImage(options.path, ImageKind::raw, range);
-        case MemorySource::rom: return openImage(options.path, ImageKind::rom, range);
+        case MemorySource::image: return openImage(options.path, SourceKind::memoryImage, segment);
+        case MemorySource::rom: return openImage(options.path, SourceKind::romImage, segment);
         case MemorySource::machine: break;
     }
-    return openPhysicalMemory(range);
+    return openPhysicalMemory(searchedRange(segment));
 }
 
 // 0 when the output was written whole or its reader has gone; else the report, and 1.
-int outputStatus(const char* program, const Report& written) {
+// A file size limit (ulimit -f) makes a write fail with EFBIG instead of ending the
+// program by SIGXFSZ, so that a cut output is reported like a full disk.
+int writtenStatus(const char* program, const Report& written) {
     if (!written.failed()) return 0;
     printReport(program, written);
     return 1;
@@ -51,10 +53,11 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
         return 2;
     }
     if (options.action != Action::run) {
+        std::signal(SIGXFSZ, SIG_IGN);
         const Report written = writeStandardOutput(options.action == Action::help
                                                        ? usageText(program.name, program.searchedArea, QUENLIX_CONTACT)
                                                        : versionText(program.name, QUENLIX_VERSION));
-        return outputStatus(program.name, written);
+        return writtenStatus(program.name, written);
     }
 
     // Both checks come before anything is drawn.
@@ -64,7 +67,10 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
         return 1;
     }
     if (options.list) {
-        return outputStatus(program.name, writeListing(*memory.memory, program.profile.segment, STDOUT_FILENO));
+        // Said before the first line, where a reader of both streams meets it first.
+        if (!memory.notice.empty()) printNotice(program.name, memory.notice);
+        std::signal(SIGXFSZ, SIG_IGN);
+        return writtenStatus(program.name, writeListing(*memory.memory, program.profile.segment, STDOUT_FILENO));
     }
     const Report terminal = checkTerminal();
     if (terminal.failed()) {
@@ -72,10 +78,16 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
         return 1;
     }
 
-    TerminalDevice device(program.name);
-    Console console(device);
-    const int status = runSearchProgram(console, *memory.memory, program.profile);
-    console.endProgram();
+    int status = 0;
+    {
+        TerminalDevice device(program.name);
+        Console console(device);
+        status = runSearchProgram(console, *memory.memory, program.profile);
+        console.endProgram();
+    }
+    // Once the terminal is given back, under the completion screen: the title covers
+    // whatever was written before it.
+    if (!memory.notice.empty()) printNotice(program.name, memory.notice);
     return status;
 }
 

@@ -36,6 +36,8 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
+const char* const fileOptions = "give a ROM image as --rom FILE, a memory dump as --image FILE";
+
 Options usageError(std::string message) {
     Options options;
     options.usageError = std::move(message);
@@ -96,7 +98,10 @@ Options parseOptions(int argc, const char* const* argv) {
                 // was given a value it does not take; else the unknown short option.
                 if (optopt == 0) {
                     const std::string_view word = words[static_cast<std::size_t>(optind - 1)];
-                    return usageError("unknown argument " + quoted(word.substr(0, word.find('='))));
+                    const std::string_view name = word.substr(0, word.find('='));
+                    // "--=x" is no "--" and no option: it names none before its "=".
+                    if (name == "--") return usageError("unknown argument " + quoted(word) + ": it names no option");
+                    return usageError("unknown argument " + quoted(name));
                 }
                 const std::string name = longName(optopt);
                 if (!name.empty()) return usageError(name + " takes no value");
@@ -104,7 +109,9 @@ Options parseOptions(int argc, const char* const* argv) {
             }
         }
     }
-    if (optind < argc) return usageError("unknown argument " + quoted(words[static_cast<std::size_t>(optind)]));
+    // A word left over is most often a file given without its option.
+    if (optind < argc)
+        return usageError("unknown argument " + quoted(words[static_cast<std::size_t>(optind)]) + ": " + fileOptions);
     if (help)
         options.action = Action::help;
     else if (version)

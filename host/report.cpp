@@ -93,6 +93,8 @@ void printReport(const char* program, const Report& report) {
     printLine(std::string(program) + ": " + report.what + ": " + report.why);
 }
 
+void printNotice(const char* program, const std::string& notice) { printLine(std::string(program) + ": " + notice); }
+
 void printUsageError(const char* program, const std::string& problem) {
     printLine(std::string(program) + ": " + problem + " (see " + program + " --help)");
 }

@@ -21,6 +21,8 @@ std::string visible(std::string_view text);
 
 // Writes "program: what: why" as one line on standard error, its text made visible().
 void printReport(const char* program, const Report& report);
+// Writes "program: notice" likewise, for what the user should know of a run that goes on.
+void printNotice(const char* program, const std::string& notice);
 // Writes "program: problem (see program --help)" likewise, for a wrong command line.
 void printUsageError(const char* program, const std::string& problem);
 

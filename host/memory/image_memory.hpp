@@ -1,21 +1,29 @@
 #pragma once
 // Memory image files: a raw dump of physical memory from address 0, or a BIOS ROM image
-// whose last byte lies at physical FFFFF.
+// whose last byte lies at physical FFFFF; from a file, a pipe or standard input.
+#include <cstdint>
 #include <string>
 
 #include "host/memory/opened_memory.hpp"
+#include "search/source_coverage.hpp"
 
 namespace quenlix {
 
-enum class ImageKind { raw, rom };
+// The most that is read of a ROM image that is not a file of known size: no ROM is
+// larger, and /dev/zero must end.
+inline constexpr std::uint64_t largestRomImage = std::uint64_t{256} << 20;
 
-// Physical address of an image's first byte: 0 for a dump; for a ROM of size bytes,
-// 100000 - size (below 0 for a ROM larger than 1 MB, whose start no address reaches).
-std::int64_t imageStart(ImageKind kind, std::int64_t size);
+// The path that names standard input.
+inline constexpr const char* standardInputPath = "-";
 
-// Reads the part of the file that range covers; the rest of range reads as FF. Reports
-// a file that is missing, unreadable, a directory, not a regular file (refused without
-// waiting on it, a FIFO too), empty, or that covers none of range.
-OpenedMemory openImage(const std::string& path, ImageKind kind, PhysicalRange range);
+// Reads what a walk of segment needs of the image at path ("-": standard input), from
+// its start to its end whatever size it reports (a pipe, a /proc or /sys file): of a ROM
+// the last 64 KB, of a dump the bytes up to the segment's end; the rest of the segment
+// reads as FF. Nothing is opened waiting (a FIFO with no writer yet is waited for by
+// poll, once open). The notice says what was searched when the image does not hold
+// exactly the segment (coverageNotice). Reports an image that is missing, unreadable, a
+// directory, a terminal, empty, a ROM larger than largestRomImage, or one that covers
+// none of the segment.
+OpenedMemory openImage(const std::string& path, SourceKind kind, std::uint16_t segment);
 
 }  // namespace quenlix

@@ -1,6 +1,8 @@
 #include "host/memory/physical_memory.hpp"
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -87,44 +89,69 @@ OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
     const int fd = open(device, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        return {nullptr, openRefusal(error, device, geteuid() == 0)};
+        return {nullptr, openRefusal(error, device, geteuid() == 0), {}};
     }
     struct stat status {};
     if (fstat(fd, &status) != 0) {
         const int error = errno;
         close(fd);
-        return {nullptr, openRefusal(error, device, geteuid() == 0)};
+        return {nullptr, openRefusal(error, device, geteuid() == 0), {}};
     }
     // The memory device, or a regular file that stands in for it.
     if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) {
         close(fd);
-        return {nullptr, notTheMemoryDevice(device, fileKind(status.st_mode))};
+        return {nullptr, notTheMemoryDevice(device, fileKind(status.st_mode)), {}};
     }
     // A mapping past the end of a file faults when read: a file too short is read
     // instead, which says where it ends. The device itself refuses a range it lacks.
     const bool mappable = S_ISCHR(status.st_mode) || status.st_size >= std::int64_t{range.first} + range.length;
-    if (mappable) {
-        if (auto mapped = mapPhysicalRange(fd, range)) {
-            close(fd);
-            return {std::move(mapped), Report{}};
-        }
-    }
-
     std::vector<std::uint8_t> bytes;
-    Report problem = readPhysicalRange(fd, range, bytes, device);
+    Report problem;
+    if (!mappable || !copyMappedRange(fd, range, bytes)) problem = readPhysicalRange(fd, range, bytes, device);
     close(fd);
-    if (problem.failed()) return {nullptr, problem};
-    return {std::make_unique<WindowMemory>(range.first, std::move(bytes)), Report{}};
+    if (problem.failed()) return {nullptr, problem, {}};
+    return {std::make_unique<WindowMemory>(range.first, std::move(bytes)), Report{}, {}};
 }
 
-std::unique_ptr<WindowMemory> mapPhysicalRange(int fd, PhysicalRange range) {
+namespace {
+
+// Where a fault in the copy of a mapping jumps to; null while no copy is made.
+sigjmp_buf* copyFault = nullptr;
+
+void onCopyFault(int) { siglongjmp(*copyFault, 1); }
+
+// Copies count bytes from a mapping; false where a read of it faulted.
+bool copyOut(const volatile std::uint8_t* from, std::uint8_t* to, std::size_t count) {
+    struct sigaction fault {
+    }, previous{};
+    fault.sa_handler = onCopyFault;
+    sigemptyset(&fault.sa_mask);
+    sigaction(SIGBUS, &fault, &previous);
+    sigjmp_buf landing;
+    volatile bool copied = false;
+    if (sigsetjmp(landing, 1) == 0) {
+        copyFault = &landing;
+        for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+        copied = true;
+    }
+    copyFault = nullptr;
+    sigaction(SIGBUS, &previous, nullptr);
+    return copied;
+}
+
+}  // namespace
+
+bool copyMappedRange(int fd, PhysicalRange range, std::vector<std::uint8_t>& bytes) {
     const std::uint32_t page = pageSize();
     const std::uint32_t mapStart = range.first - range.first % page;
     const std::size_t skip = range.first - mapStart;
     const std::size_t mapLength = (skip + range.length + page - 1) / page * page;
     void* mapping = mmap(nullptr, mapLength, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(mapStart));
-    if (mapping == MAP_FAILED) return nullptr;
-    return std::make_unique<WindowMemory>(range.first, range.length, mapping, mapLength, skip);
+    if (mapping == MAP_FAILED) return false;
+    bytes.assign(range.length, 0xFF);
+    const bool copied = copyOut(static_cast<const volatile std::uint8_t*>(mapping) + skip, bytes.data(), range.length);
+    munmap(mapping, mapLength);
+    return copied;
 }
 
 }  // namespace quenlix

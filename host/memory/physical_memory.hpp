@@ -9,15 +9,19 @@ namespace quenlix {
 
 inline constexpr const char* physicalMemoryDevice = "/dev/mem";
 
-// Maps range read-only from device (page-aligned); where the mapping is refused, or
-// device is a regular file that ends inside range, reads the whole range with plain
-// reads. Either way the whole range has been found readable before it returns, or the
-// report says where it is not and what to use instead. Refuses, without waiting on it,
-// a device that is neither a character device nor a regular file (a FIFO, a socket).
+// Copies range out of device while it opens it: from a read-only mapping (page-aligned),
+// or, where the mapping is refused or faults while it is copied (a regular file in the
+// device's place that ends inside range, or is cut short meanwhile), with plain reads.
+// The reader it returns holds the copy and nothing of the device, so no read of it can
+// fault; or the report says where the range cannot be read and what to use instead.
+// Refuses, without waiting on it, a device that is neither a character device nor a
+// regular file (a FIFO, a socket).
 OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device = physicalMemoryDevice);
 
-// Maps range read-only from the open device; null where the mapping is refused.
-std::unique_ptr<WindowMemory> mapPhysicalRange(int fd, PhysicalRange range);
+// Copies range into bytes from a read-only mapping of the open device, unmapped before
+// it returns; false where the mapping is refused or a read of it faults (SIGBUS), which
+// is caught: bytes then holds nothing to use.
+bool copyMappedRange(int fd, PhysicalRange range, std::vector<std::uint8_t>& bytes);
 
 // Reads range from the open device one page at a time into bytes; on a refusal,
 // returns the report naming the first address refused.

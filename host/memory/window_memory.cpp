@@ -1,7 +1,6 @@
 #include "host/memory/window_memory.hpp"
 
 #include <cstdio>
-#include <sys/mman.h>
 #include <utility>
 
 namespace quenlix {
@@ -15,24 +14,12 @@ std::string hexAddress(std::uint64_t address) {
 std::string hexRange(const PhysicalRange& range) { return hexAddress(range.first) + "-" + hexAddress(range.last()); }
 
 WindowMemory::WindowMemory(std::uint32_t first, std::vector<std::uint8_t> bytes)
-    : first_(first), length_(static_cast<std::uint32_t>(bytes.size())), copy_(std::move(bytes)), bytes_(copy_.data()) {}
-
-WindowMemory::WindowMemory(std::uint32_t first, std::uint32_t length, void* mapping, std::size_t mappedLength,
-                           std::size_t skip)
-    : first_(first),
-      length_(length),
-      mapping_(mapping),
-      mappedLength_(mappedLength),
-      bytes_(static_cast<const std::uint8_t*>(mapping) + skip) {}
-
-WindowMemory::~WindowMemory() {
-    if (mapping_ != nullptr) munmap(mapping_, mappedLength_);
-}
+    : first_(first), bytes_(std::move(bytes)) {}
 
 std::uint8_t WindowMemory::readByte(std::uint16_t segment, std::uint16_t offset) {
     const std::uint32_t address = std::uint32_t{segment} * 16u + offset;
     const std::uint32_t index = address - first_;
-    return address >= first_ && index < length_ ? bytes_[index] : std::uint8_t{0xFF};
+    return address >= first_ && index < bytes_.size() ? bytes_[index] : std::uint8_t{0xFF};
 }
 
 }  // namespace quenlix

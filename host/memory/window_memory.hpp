@@ -25,24 +25,14 @@ std::string hexRange(const PhysicalRange& range);
 
 class WindowMemory final : public MemoryReader {
 public:
-    // A copy of the window's bytes.
+    // The window's bytes, a copy that nothing outside changes: no read of it can fault.
     WindowMemory(std::uint32_t first, std::vector<std::uint8_t> bytes);
-    // A read-only mapping of mappedLength bytes at mapping, of which the window starts
-    // skip bytes in; unmapped when the reader goes.
-    WindowMemory(std::uint32_t first, std::uint32_t length, void* mapping, std::size_t mappedLength, std::size_t skip);
-    WindowMemory(const WindowMemory&) = delete;
-    WindowMemory& operator=(const WindowMemory&) = delete;
-    ~WindowMemory();
 
     std::uint8_t readByte(std::uint16_t segment, std::uint16_t offset) override;
 
 private:
     std::uint32_t first_;
-    std::uint32_t length_;
-    std::vector<std::uint8_t> copy_;
-    void* mapping_ = nullptr;
-    std::size_t mappedLength_ = 0;
-    const volatile std::uint8_t* bytes_;
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace quenlix

@@ -9,6 +9,7 @@ from support.tmux import Pane, PaneTest, program
 
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_A_TERMINAL = "it is not a terminal; run the program in one"
+FILE_OPTIONS = "give a ROM image as --rom FILE, a memory dump as --image FILE"
 
 
 class ErrorsTest(PaneTest):
@@ -50,13 +51,16 @@ class ErrorsTest(PaneTest):
         missing = os.path.join(self.images.dir, "missing.bin")
         fifo = os.path.join(self.images.dir, "fifo")
         os.mkfifo(fifo)
+        # A FIFO is opened without waiting; the writer that comes closes it at once.
+        writer = subprocess.Popen(["sh", "-c", f": > '{fifo}'"])
+        self.addCleanup(lambda: (writer.kill(), writer.wait()))
         cases = [
             ("--image", missing, "memory", "No such file or directory"),
             ("--rom", directory, "ROM", "it is a directory"),
             ("--rom", empty, "ROM", "it is empty"),
-            ("--image", "/dev/null", "memory", "it is not a regular file"),
-            ("--image", fifo, "memory", "it is not a regular file"),  # refused, not waited on
-            ("--rom", fifo, "ROM", "it is not a regular file"),
+            ("--image", "/dev/null", "memory", "it is empty"),
+            ("--rom", fifo, "ROM", "it is empty"),
+            ("--rom", "/dev/zero", "ROM", "it is larger than 256 MB, more than any ROM"),
             ("--image", low_memory, "memory", "it covers 0-9FFFF, none of the searched addresses F0000-FFFFF"),
         ]
         for option, path, kind, why in cases:
@@ -78,7 +82,8 @@ class ErrorsTest(PaneTest):
                                  (1, b'quenchip: cannot read memory image "' + shown + b'": No such file or directory\n'))
                 done = subprocess.run([program("quenchip"), text], capture_output=True, stdin=subprocess.DEVNULL)
                 self.assertEqual((done.returncode, done.stderr),
-                                 (2, b'quenchip: unknown argument "' + shown + b'" (see quenchip --help)\n'))
+                                 (2, b'quenchip: unknown argument "' + shown + b'": ' + FILE_OPTIONS.encode() +
+                                  b" (see quenchip --help)\n"))
                 with Pane([program("quenchip"), "--rom", self.rom], term=os.fsdecode(text)) as pane:
                     self.assert_ended(pane, "exit 1")
                     with open(pane.stderr_path, "rb") as f:
@@ -125,8 +130,9 @@ class CommandLineTest(unittest.TestCase):
         cases = [
             (["--bogus"], 'unknown argument "--bogus"'),
             (["-x"], 'unknown argument "-x"'),
-            (["extra"], 'unknown argument "extra"'),
-            (["--", "--list"], 'unknown argument "--list"'),
+            (["-l", "bios.bin"], f'unknown argument "bios.bin": {FILE_OPTIONS}'),
+            (["--", "--list"], f'unknown argument "--list": {FILE_OPTIONS}'),
+            (["--=x"], 'unknown argument "--=x": it names no option'),
             (["--image"], "--image needs a FILE"),
             (["--rom="], "--rom needs a FILE"),
             (["--list=all"], "--list takes no value"),

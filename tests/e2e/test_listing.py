@@ -2,6 +2,7 @@
 one line each on standard output with no terminal; a reader that goes early; a write
 that fails."""
 import os
+import resource
 import signal
 import subprocess
 import time
@@ -25,13 +26,15 @@ EDGES = {
     0x0A00: b"tab\tbroken text over\r\nlines of words\0",
 }
 END_TEXT = b"the run that the segment's end closes"
+# SeaBIOS's bios.bin is 128 KB, of which segment F000 is the last 64 KB.
+SEABIOS_NOTICE = "quenchip: searched only the last 64 KB of the ROM image (128 KB), where a PC maps its ROM at F0000-FFFFF\n"
 
 
-def listing(*args, stdout=subprocess.PIPE):
+def listing(*args, stdout=subprocess.PIPE, preexec_fn=None):
     """Runs quenchip with args and no terminal at all: no TERM, input from /dev/null."""
     env = {k: v for k, v in os.environ.items() if k != "TERM"}
     return subprocess.run([program("quenchip"), *args], stdout=stdout, stderr=subprocess.PIPE,
-                          stdin=subprocess.DEVNULL, env=env, timeout=30)
+                          stdin=subprocess.DEVNULL, env=env, timeout=30, preexec_fn=preexec_fn)
 
 
 def parse(stdout):
@@ -105,12 +108,12 @@ class ListingTest(PaneTest):
         dump = self.images.dump({0x10: b"Above the first megabyte\0", 0xFFF0: b"last ones here\0"}, 0xFFFF)
         with open(dump, "rb") as f:
             high = f.read()[0xFFFF0:0xFFFF0 + 0x10000]
-        for name, args, segment_name, data in [("quenchip", ["--rom", SEABIOS], "F000", segment),
-                                               ("quenlow", ["-l", "--image", dump], "FFFF", high)]:
+        for name, args, segment_name, data, notice in [("quenchip", ["--rom", SEABIOS], "F000", segment, SEABIOS_NOTICE),
+                                                       ("quenlow", ["-l", "--image", dump], "FFFF", high, "")]:
             with self.subTest(name):
                 done = subprocess.run([program(name), "--list", *args], capture_output=True,
                                       stdin=subprocess.DEVNULL, timeout=30)
-                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual((done.returncode, done.stderr.decode()), (0, notice))
                 wanted = [(segment_name, f"{offset:04X}", len(text), text) for offset, text in expected_messages(data)]
                 self.assertEqual(parse(done.stdout), wanted)
                 self.assertGreater(len(wanted), 1)
@@ -144,12 +147,17 @@ class ListingTest(PaneTest):
                 self.assertLess(time.monotonic() - started, 5)
 
     def test_a_write_that_fails_is_a_report_and_status_1(self):
-        with open("/dev/full", "wb") as full:
-            for args in (["--list", "--rom", SEABIOS], ["--help"], ["--version"]):
-                with self.subTest(args=args):
-                    done = listing(*args, stdout=full)
+        """A full disk, and a file that reaches the size limit (ulimit -f): the write's
+        error is reported, not a SIGXFSZ that would end the program with the file cut."""
+        limited = os.path.join(self.images.dir, "limited.txt")
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))  # noqa: E731
+        for target, preexec, why in [("/dev/full", None, "No space left on device"),
+                                     (limited, limit, "File too large")]:
+            for args, before in ((["--list", "--rom", SEABIOS], SEABIOS_NOTICE), (["--help"], ""), (["--version"], "")):
+                with self.subTest(target=target, args=args), open(target, "wb") as out:
+                    done = listing(*args, stdout=out, preexec_fn=preexec)
                     self.assertEqual(done.returncode, 1)
-                    self.assertEqual(done.stderr, b"quenchip: cannot write to standard output: No space left on device\n")
+                    self.assertEqual(done.stderr.decode(), f"{before}quenchip: cannot write to standard output: {why}\n")
 
 
 if __name__ == "__main__":

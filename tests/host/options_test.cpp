@@ -40,6 +40,7 @@ TEST_P(OptionsTest, ReadsTheCommandLine) {
 constexpr auto run = Action::run;
 constexpr auto machine = MemorySource::machine;
 const std::string oneSource = "give one memory source only: --image FILE or --rom FILE";
+const std::string fileOptions = ": give a ROM image as --rom FILE, a memory dump as --image FILE";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsTest,
@@ -59,14 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"a_long_option_shortened", {"--ver"}, Action::version, false, machine, "", ""},
         OptionsCase{"help_wins_over_version", {"--version", "--help"}, Action::help, false, machine, "", ""},
         OptionsCase{"double_dash_alone", {"--list", "--"}, run, true, machine, "", ""},
-        OptionsCase{"double_dash_ends_the_options", {"--", "--list"}, run, false, machine, "", "unknown argument \"--list\""},
+        OptionsCase{"double_dash_ends_the_options", {"--", "--list"}, run, false, machine, "",
+                    "unknown argument \"--list\"" + fileOptions},
         OptionsCase{"unknown_long_option", {"--images", "x"}, run, false, machine, "", "unknown argument \"--images\""},
         OptionsCase{"unknown_long_option_with_value", {"--bogus=3"}, run, false, machine, "", "unknown argument \"--bogus\""},
         OptionsCase{"unknown_short_option", {"-x"}, run, false, machine, "", "unknown argument \"-x\""},
         OptionsCase{"unknown_short_option_after_a_known_one", {"-lx"}, run, false, machine, "", "unknown argument \"-x\""},
         OptionsCase{"value_for_an_option_without_one", {"--list=yes"}, run, false, machine, "", "--list takes no value"},
-        OptionsCase{"bare_word", {"dump.bin"}, run, false, machine, "", "unknown argument \"dump.bin\""},
-        OptionsCase{"bare_word_after_options", {"--list", "dump.bin"}, run, false, machine, "", "unknown argument \"dump.bin\""},
+        OptionsCase{"bare_word", {"dump.bin"}, run, false, machine, "", "unknown argument \"dump.bin\"" + fileOptions},
+        OptionsCase{"bare_word_after_options", {"-l", "bios.bin"}, run, false, machine, "",
+                    "unknown argument \"bios.bin\"" + fileOptions},
+        OptionsCase{"no_name_before_equals", {"--=x"}, run, false, machine, "",
+                    "unknown argument \"--=x\": it names no option"},
+        OptionsCase{"nothing_around_equals", {"--="}, run, false, machine, "", "unknown argument \"--=\": it names no option"},
         OptionsCase{"rom_without_file", {"--rom"}, run, false, machine, "", "--rom needs a FILE"},
         OptionsCase{"image_with_empty_equals", {"--image="}, run, false, machine, "", "--image needs a FILE"},
         OptionsCase{"image_with_empty_file", {"--image", ""}, run, false, machine, "", "--image needs a FILE"},

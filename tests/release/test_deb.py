@@ -68,7 +68,7 @@ class DebianPackageTest(unittest.TestCase):
         self.assertLessEqual(INSTALLED, tree(root))
         unpacked = run(os.path.join(root, "usr", "bin", "quenchip"), "--list", "--rom", BIOS)
         built = run(os.path.join(BIN_DIR, "quenchip"), "--list", "--rom", BIOS)
-        self.assertEqual((unpacked.returncode, unpacked.stderr), (0, ""))
+        self.assertEqual((unpacked.returncode, unpacked.stderr), (0, built.stderr))
         self.assertGreater(len(unpacked.stdout.splitlines()), 3)
         self.assertEqual(unpacked.stdout, built.stdout)
         version = run(os.path.join(root, "usr", "bin", "quenlow"), "--version")
