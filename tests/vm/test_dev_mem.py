@@ -37,10 +37,11 @@ class MachineTest(unittest.TestCase):
     """Tests on one machine, booted for the class with kernel_options."""
 
     kernel_options = ""
+    devices = ()
 
     @classmethod
     def setUpClass(cls):
-        cls.machine = vm.Machine([program("quenchip"), program("quenlow")], cls.kernel_options)
+        cls.machine = vm.Machine([program("quenchip"), program("quenlow")], cls.kernel_options, cls.devices)
 
     @classmethod
     def tearDownClass(cls):
@@ -123,24 +124,45 @@ class LinuxConsoleTest(WalkTest):
         self.assertEqual((lines, status), ([hashlib.md5(self.segment).hexdigest() + "  -"], 0))
         self.assertGreater(len(self.messages), 3, "SeaBIOS's F000 holds a few texts")
 
-    def test_quenchip_walks_the_bios_mapped_read_only(self):
-        self.walk(8, stop_at_title=self.assert_mapped_read_only)
+    def test_quenchip_walks_the_bios_copied_out_of_dev_mem(self):
+        self.walk(8, stop_at_title=self.assert_dev_mem_let_go)
 
-    def assert_mapped_read_only(self):
-        """quenchip has F0000 to FFFFF of /dev/mem mapped, readable and shared, never writable."""
-        lines, status = self.machine.output("grep /dev/mem /proc/$(pidof quenchip)/maps")
-        self.assertEqual(status, 0, lines)
-        self.assertEqual(len(lines), 1, lines)
-        addresses, perms, offset, *_ = lines[0].split()
-        start, end = (int(a, 16) for a in addresses.split("-"))
-        self.assertEqual((end - start, perms, int(offset, 16)), (0x10000, "r--s", 0xF0000))
+    def assert_dev_mem_let_go(self):
+        """quenchip, stopped at its title, keeps nothing of /dev/mem, neither a mapping nor a
+        descriptor: F0000 to FFFFF were copied out while it opened them, so no fault of the
+        device can reach the walk."""
+        self.assertEqual(self.machine.output("p=$(pidof quenchip); grep -c /dev/mem /proc/$p/maps"), (["0"], 1))
+        self.assertEqual(self.machine.output("ls -l /proc/$p/fd | grep -c /dev/mem"), (["0"], 1))
 
 
 class Vt100ConsoleTest(WalkTest):
     """The console of type vt100, which shows no colours: the text alone is checked. The
-    runs that end with a report before drawing anything are made here too."""
+    runs that end with a report before drawing anything are made here too, and those on
+    the option ROM of the machine's VGA card, read through /sys."""
 
     term = "vt100"
+    devices = ("-device", "VGA")
+
+    def test_a_pci_option_rom_is_read_through_sysfs(self):
+        # The kernel gives the ROM's size as its BAR's; reading the file gives the image
+        # that the ROM's header sizes, which is shorter.
+        self.assertEqual(self.machine.output("r=$(ls /sys/bus/pci/devices/*/rom); echo 1 > $r"), ([], 0))
+        (reported,), status = self.machine.output("stat -c %s $r")
+        (read,), status = self.machine.output("cat $r | wc -c")
+        self.assertLess(int(read), int(reported))
+        print(f"\nthe VGA card's ROM: {reported} bytes reported, {read} read", file=sys.stderr)
+        self.assertEqual(self.machine.output("cat $r > /tmp/vga.bin"), ([], 0))
+        self.assertEqual(self.machine.output("quenchip -l --rom /tmp/vga.bin > /tmp/a 2>&1"), ([], 0))
+        self.assertEqual(self.machine.output("quenchip -l --rom $r > /tmp/b 2>&1"), ([], 0))
+        self.assertEqual(self.machine.output("cmp /tmp/a /tmp/b"), ([], 0))
+        lines, status = self.machine.output("head -2 /tmp/b")
+        self.assertEqual(status, 0)
+        size = int(read)
+        shown = f"{size // 1024} KB" if size % 1024 == 0 else f"{size} bytes"
+        self.assertEqual(lines[0], f"quenchip: the ROM image ({shown}) covers only {size} of the 65536 bytes "
+                         f"searched, {0x100000 - size:X}-FFFFF of F0000-FFFFF, where a PC maps its ROM; "
+                         "the rest read as FF")
+        self.assertRegex(lines[1], r"^F000:[0-9A-F]{4} ")  # the console shows the tab as spaces
 
     def test_quenchip_walks_the_bios(self):
         self.walk(0)

@@ -33,9 +33,9 @@ def cannot_start():
 
 class Machine:
     """The booted machine, at its root shell's prompt on a cleared screen; kernel_options
-    are added to the kernel's command line."""
+    are added to the kernel's command line, devices (QEMU's options) to the machine."""
 
-    def __init__(self, programs, kernel_options=""):
+    def __init__(self, programs, kernel_options="", devices=()):
         self.dir = tempfile.mkdtemp(prefix="quenlix-vm-")
         self.pane = None
         self.monitor = None
@@ -47,7 +47,7 @@ class Machine:
                     "-no-reboot", "-kernel", kernel(), "-initrd", image,
                     "-append", f"console=ttyS0 panic=-1 loglevel=4 {kernel_options}".strip(),
                     "-chardev", "stdio,id=console,signal=off", "-serial", "chardev:console",
-                    "-qmp", f"unix:{monitor},server=on,wait=off"]
+                    "-qmp", f"unix:{monitor},server=on,wait=off", *devices]
             self.pane = Pane(argv)
             self.monitor = qemu_monitor.Monitor(monitor, lambda: self.pane.ending() is None, BOOT_SECONDS)
             self.pane.wait_for(self._booted, "the machine's shell", BOOT_SECONDS)
