@@ -128,6 +128,7 @@ std::string usageText(const char* program, const char* searchedArea, const char*
            "  (no option)    this machine's physical memory through /dev/mem (needs root)\n"
            "  --image FILE   a raw dump of physical memory that starts at address 0\n"
            "  --rom FILE     a BIOS ROM image, its last byte at physical address FFFFF\n"
+           "  FILE may be - for standard input, or a pipe; either is read to its end\n"
            "\n"
            "Options:\n"
            "  -l, --list     print one line per message instead of the screens: the\n"

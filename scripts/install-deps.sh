@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     valgrind time
     clang-format shellcheck pyflakes3
-    man-db mandoc lintian zip dpkg-dev
+    man-db mandoc lintian zip dpkg-dev bash-completion
     linux-image-amd64 busybox-static   # tests/vm: a virtual PC with a real /dev/mem
 )
 [ "$#" -gt 0 ] && packages=("$@")

@@ -61,7 +61,7 @@ shell_scripts() {
     local f
     files | while IFS= read -r f; do
         case ${f##*/} in
-        *.sh) echo "$f" ;;
+        *.sh | *.bash) echo "$f" ;;
         *.*) ;;
         *) head -n 1 "$f" | grep -qE '^#!.*\b(ba)?sh\b' && echo "$f" ;;
         esac

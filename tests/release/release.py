@@ -16,6 +16,8 @@ INSTALLED = {
     "usr/bin/quenlow",
     "usr/share/man/man1/quenchip.1.gz",
     "usr/share/man/man1/quenlow.1.gz",
+    "usr/share/bash-completion/completions/quenchip",
+    "usr/share/bash-completion/completions/quenlow",
     "usr/share/doc/quenlix/README.md",
     "usr/share/doc/quenlix/LICENSE",
 }
