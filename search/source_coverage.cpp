@@ -70,12 +70,13 @@ void appendPart(Line& line, const SourceCoverage& c, std::uint64_t size, bool de
     }
 }
 
-}  // namespace
-
+// The physical address of a source's first byte (size at most largestSourceSize): 0 for
+// a dump; for a ROM, 100000 - size, below 0 for one larger than 1 MB.
 std::int64_t sourceStart(SourceKind kind, std::uint64_t size) {
-    if (size > largestSourceSize) size = largestSourceSize;
     return kind == SourceKind::memoryImage ? 0 : romEnd - static_cast<std::int64_t>(size);
 }
+
+}  // namespace
 
 SourceCoverage sourceCoverage(SourceKind kind, std::uint64_t size, std::uint16_t segment) {
     if (size > largestSourceSize) size = largestSourceSize;

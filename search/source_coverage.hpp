@@ -17,11 +17,6 @@ enum class SourceKind : std::uint8_t {
 // The largest source size the arithmetic below takes; larger sizes count as this one.
 inline constexpr std::uint64_t largestSourceSize = std::uint64_t{1} << 48;
 
-// The physical address of a source's first byte: 0 for a dump; for a ROM of size bytes,
-// 100000 - size, which lies below 0 for a ROM larger than 1 MB (its start is reached by
-// no address).
-std::int64_t sourceStart(SourceKind kind, std::uint64_t size);
-
 // The part of a segment's 64 KB that a source covers.
 struct SourceCoverage {
     std::uint32_t searchedFirst = 0;  // physical address of the segment's offset 0
@@ -33,7 +28,8 @@ struct SourceCoverage {
 // The coverage of segment (its addresses segment x 16 to segment x 16 + FFFF) by a source
 // of kind that holds size bytes. The covered bytes are one run: source bytes sourceOffset
 // to sourceOffset + coveredLength - 1 at coveredFirst on; every other address of the
-// segment reads as FF.
+// segment reads as FF. (A ROM larger than 1 MB starts below address 0: its first bytes
+// lie at no address.)
 SourceCoverage sourceCoverage(SourceKind kind, std::uint64_t size, std::uint16_t segment);
 
 // Room for the longest notice, its terminating zero included.

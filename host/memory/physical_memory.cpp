@@ -122,10 +122,10 @@ void onCopyFault(int) { siglongjmp(*copyFault, 1); }
 
 // Copies count bytes from a mapping; false where a read of it faulted.
 bool copyOut(const volatile std::uint8_t* from, std::uint8_t* to, std::size_t count) {
-    struct sigaction fault {
-    }, previous{};
+    struct sigaction fault {};
     fault.sa_handler = onCopyFault;
     sigemptyset(&fault.sa_mask);
+    struct sigaction previous {};
     sigaction(SIGBUS, &fault, &previous);
     sigjmp_buf landing;
     volatile bool copied = false;

@@ -96,13 +96,6 @@ TEST_P(CoverageTest, PlacesTheSourceAndSaysWhatWasSearched) {
 INSTANTIATE_TEST_SUITE_P(Sources, CoverageTest, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<CoverageCase>& param) { return std::string(param.param.name); });
 
-TEST(SourceStart, IsAddressZeroForADumpAndEndsARomAtFFFFF) {
-    EXPECT_EQ(sourceStart(dump, 16 * MB), 0);
-    EXPECT_EQ(sourceStart(rom, 64 * KB), 0xF0000);
-    EXPECT_EQ(sourceStart(rom, 1), 0xFFFFF);
-    EXPECT_EQ(sourceStart(rom, 2 * MB), -std::int64_t{MB});
-}
-
 // The longest notices fit their buffer whole, ending in their own last words.
 TEST(CoverageNotice, TheLongestFitWhole) {
     char notice[coverageNoticeSize];
