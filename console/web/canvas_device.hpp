@@ -1,0 +1,48 @@
+#pragma once
+// The Device in a web page: the cells drawn into a picture of 640 x 400 pixels (mode 8's
+// 640 x 200 double-scanned, as a VGA shows it) in the EGA palette with the VGA BIOS's 8 x 8
+// font, which the page puts on its canvas; keys from the page, the time of day from the
+// browser. The key waits suspend into the browser (Asyncify), so the page goes on while
+// the program waits.
+#include <cstdint>
+
+#include "console/device.hpp"
+#include "console/screen.hpp"
+
+namespace quenlix {
+
+inline constexpr int pictureWidth = screenColumns * 8;
+inline constexpr int pictureHeight = screenRows * 16;
+
+class CanvasDevice final : public Device {
+public:
+    // Hands the page the picture (RGBA, pictureWidth x pictureHeight) it is to show.
+    CanvasDevice();
+    CanvasDevice(const CanvasDevice&) = delete;
+    CanvasDevice& operator=(const CanvasDevice&) = delete;
+
+    void setMode(int mode) override;
+    // Notes the rows; they are drawn and shown at the next key poll or wait.
+    void present(const Screen& screen, std::uint32_t changedRows) override;
+    // A key the page has queued; else shows the screen, waits for the browser's next
+    // frame and looks once more, so a poll loop runs at most once a frame.
+    bool pollKey(Key& key) override;
+    Key waitKey() override;
+    ClockTime clockTime() override;
+    // Shows the last frame, with a cursor at row, column in text mode.
+    void finish(int row, int column) override;
+    // Shows the report on the page and stops the program there.
+    [[noreturn]] void fail(const char* report) override;
+
+private:
+    // Draws the rows changed since the last show and hands them to the page.
+    void show();
+    void drawRow(int row);
+    void drawCursor(int row, int column);
+
+    const Screen* screen_ = nullptr;
+    std::uint32_t pendingRows_ = 0;
+    int mode_ = -1;
+};
+
+}  // namespace quenlix
