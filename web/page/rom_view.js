@@ -204,8 +204,10 @@ export class RomView {
         this.updateDownload();
     }
 
+    // The run is over: a walk done (status 0) shows its whole listing, even an empty one.
     ended(status) {
-        if (status === 0) this.showStatus(`${this.program} on "${this.file.name}": ended, exit status 0`);
+        if (status !== 0) return;
+        this.showStatus(`${this.program} on "${this.file.name}": ended, exit status 0`);
         this.listing.hidden = false;
         this.updateDownload();
     }

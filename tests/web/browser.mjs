@@ -1,0 +1,112 @@
+// Debian's Chromium, headless, driven by puppeteer-core (which never downloads a browser),
+// with every request answered from the built page's folder: a request for anything else is
+// refused and recorded, and a test that made one fails. Each browser gets a fresh profile
+// folder, removed when it closes.
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+
+// puppeteer-core as npm ci installed it in the build (QUENLIX_NODE_MODULES), not in the tree.
+const NODE_MODULES = process.env.QUENLIX_NODE_MODULES || path.resolve("build/dev/web-test/node_modules");
+const puppeteer = createRequire(path.join(NODE_MODULES, "index.js"))("puppeteer-core");
+
+export const CHROMIUM = process.env.QUENLIX_CHROMIUM || "/usr/bin/chromium";
+export const PAGE_DIR = process.env.QUENLIX_WEB_PAGE_DIR || path.resolve("build/dev/web-page/page");
+// Where the page is served from: an address on this machine that nothing listens on, since
+// every request is answered here.
+export const ORIGIN = "http://127.0.0.1:8018";
+const TYPES = {
+    ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
+    ".wasm": "application/wasm", ".json": "application/json",
+};
+
+// A browser with one page; close() ends the browser and removes its profile, whatever
+// happened. requests lists every path asked for, refused the requests outside the folder.
+export async function openBrowser() {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-chromium-"));
+    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        `--user-data-dir=${profile}`, "--window-size=1024,1400"];
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
+    let browser;
+    try {
+        browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile });
+    } catch (error) {
+        fs.rmSync(profile, { recursive: true, force: true });
+        throw error;
+    }
+    await browser.defaultBrowserContext().overridePermissions(ORIGIN, ["clipboard-read", "clipboard-sanitized-write"]);
+    const page = await browser.newPage();
+    const served = { requests: [], refused: [], errors: [] };
+    page.on("pageerror", (error) => served.errors.push(String(error)));
+    await page.setRequestInterception(true);
+    page.on("request", (request) => answer(request, served));
+    return {
+        page, browser, served,
+        async close() {
+            try {
+                await browser.close();
+            } finally {
+                fs.rmSync(profile, { recursive: true, force: true });
+            }
+        },
+    };
+}
+
+function answer(request, served) {
+    const url = new URL(request.url());
+    if (url.protocol === "blob:" || url.protocol === "data:") return request.continue();
+    const file = path.join(PAGE_DIR, path.normalize(decodeURIComponent(url.pathname)).replace(/^\/+/, "") || "index.html");
+    if (url.origin !== ORIGIN || !file.startsWith(PAGE_DIR + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+        served.refused.push(request.url());
+        return request.respond({ status: 404, contentType: "text/plain", body: "not in the page's folder" });
+    }
+    served.requests.push(url.pathname);
+    return request.respond({
+        status: 200,
+        contentType: TYPES[path.extname(file)] || "application/octet-stream",
+        body: fs.readFileSync(file),
+    });
+}
+
+// Polls check() in the page every few milliseconds until it gives a value that is not
+// false or null; fails with what, and the last value, after the time-out.
+export async function waitInPage(page, what, check, arg, timeoutMs = 30000) {
+    try {
+        const handle = await page.waitForFunction(check, { polling: 20, timeout: timeoutMs }, arg);
+        return await handle.jsonValue();
+    } catch (error) {
+        throw new Error(`never ${what}: ${error.message}`);
+    }
+}
+
+// Ends the process with ctest's skip status, saying why, when the page or the browser is
+// not there (QUENLIX_WEB_UNBUILT says why the build left the page out).
+export function skipUnlessReady() {
+    let why = process.env.QUENLIX_WEB_UNBUILT || "";
+    if (!why && !fs.existsSync(path.join(PAGE_DIR, "index.html"))) why = `the page is not built (${PAGE_DIR})`;
+    if (!why && !fs.existsSync(CHROMIUM)) why = `${CHROMIUM} is missing (Debian's chromium)`;
+    if (!why) return;
+    console.log(`SKIPPED: ${why}`);
+    process.exit(77);
+}
+
+// Bytes of a base64 text.
+export const bytesOf = (base64) => Buffer.from(base64, "base64");
+
+// In the page: the pixels of a canvas as { width, height, base64 } (its RGBA bytes).
+export async function canvasPixels(page, selector) {
+    return page.$eval(selector, (canvas) => {
+        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = "";
+        for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        return { width: canvas.width, height: canvas.height, base64: btoa(text) };
+    });
+}
+
+// Fails, naming them, when the page asked for anything outside its folder or threw.
+export function checkServed(served) {
+    if (served.refused.length) throw new Error(`requests outside the page's folder: ${served.refused.join(", ")}`);
+    if (served.errors.length) throw new Error(`errors in the page: ${served.errors.join("; ")}`);
+}

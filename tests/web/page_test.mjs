@@ -1,0 +1,69 @@
+// The page around the programs: the licences it shows for what it ships, and the emulator
+// running only while someone can see it (paused when the page is hidden or the ROM view
+// shown, running again when it comes back).
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import test from "node:test";
+import { ORIGIN, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
+
+skipUnlessReady();
+
+test("the licences of Quenlix, v86 and SeaBIOS, with the firmware's source package", async () => {
+    const [source, version] = execFileSync("dpkg-query", ["-W", "-f=${source:Package} ${source:Version}", "seabios"],
+        { encoding: "utf8" }).split(" ");
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        await page.goto(`${ORIGIN}/index.html#rom`);
+        await page.click('a[href="licences.html"]');
+        await page.waitForSelector("h1");
+        const text = await page.evaluate(() => document.body.innerText);
+        for (const expected of [
+            fs.readFileSync(new URL("../../LICENSE", import.meta.url), "utf8").split("\n")[2],
+            "Copyright (c) 2012, The v86 contributors",
+            "GNU LESSER GENERAL PUBLIC LICENSE",
+            "Version 3, 29 June 2007",
+            "GNU GENERAL PUBLIC LICENSE",
+            "Kevin O'Connor",
+            `Debian's source package ${source} version ${version}`,
+            `apt-get source ${source}=${version}`,
+        ]) assert.ok(text.includes(expected), `the licences page lacks "${expected}"`);
+        checkServed(served);
+    } finally {
+        await browser.close();
+    }
+});
+
+test("the emulator pauses while the page is hidden or the other view shown", async () => {
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        await page.goto(`${ORIGIN}/index.html`);
+        await waitInPage(page, "the title screen", () => window.quenlix.views.pc?.info()?.polls > 0);
+        const running = () => page.evaluate(() => window.quenlix.views.pc.emulator.is_running());
+        const setHidden = (hidden) => page.evaluate((h) => {
+            Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+            document.dispatchEvent(new Event("visibilitychange"));
+        }, hidden);
+        assert.equal(await running(), true);
+        await setHidden(true);
+        await waitInPage(page, "the pause", () => !window.quenlix.views.pc.emulator.is_running());
+        const polls = await page.evaluate(() => window.quenlix.views.pc.info().polls);
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+        assert.equal(await page.evaluate(() => window.quenlix.views.pc.info().polls), polls, "the title went on while hidden");
+        assert.match(await page.evaluate(() => window.quenlix.views.pc.state()), /\(paused\)$/);
+        await setHidden(false);
+        await waitInPage(page, "the title again", (n) => window.quenlix.views.pc.info().polls > n, polls);
+
+        await page.click("#tab-rom");
+        await waitInPage(page, "the pause in the ROM view", () => !window.quenlix.views.pc.emulator.is_running());
+        assert.equal(await page.$eval("#pc", (e) => e.hidden), true);
+        await page.click("#tab-pc");
+        await waitInPage(page, "the emulator back", () => window.quenlix.views.pc.emulator.is_running());
+        assert.equal(await page.evaluate(() => document.activeElement.id), "pc-screen");
+        checkServed(served);
+    } finally {
+        await browser.close();
+    }
+});

@@ -1,0 +1,141 @@
+// The real-PC view in Chromium: QUENCHIP.COM or QUENLOW.COM (argument) booted by the loader
+// in v86 on SeaBIOS and SeaVGABIOS. The title and every report are read back from the
+// emulator's canvas (cells decoded against the VGA BIOS's font) and checked against the
+// model, each report's message being the next line of the host quenchip/quenlow --list
+// over the segment read out of the emulated machine's memory; the completion screen is
+// read from its text memory. Keys with and without a character end the pauses.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import test from "node:test";
+import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
+import { colourOf, completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
+
+skipUnlessReady();
+const program = process.argv[2];
+const FILES = { quenchip: "QUENCHIP.COM", quenlow: "QUENLOW.COM" };
+const HOST_BIN = process.env.QUENLIX_HOST_BIN_DIR || path.resolve("build/dev/bin");
+// The keys typed in turn: the title's first, then one for each report.
+const KEYS = ["F1", "Enter", "ArrowUp", "a", "F10", "Escape", "Numpad5", "Home"];
+const STATE_ENDED = 3;
+
+const info = (page) => page.evaluate(() => window.quenlix.views.pc?.info());
+const memory = async (page, address, length) => bytesOf(await page.evaluate((a, n) => {
+    const bytes = window.quenlix.views.pc.emulator.read_memory(a, n);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+}, address, length));
+const screen = async (page) => {
+    const { width, height, base64 } = await canvasPixels(page, "#pc-screen canvas");
+    return decodeCells(bytesOf(base64), width, height);
+};
+
+// Waits until the screen matches (mismatches() gives []) or fails with the last mismatches.
+async function waitForScreen(page, what, mismatches, timeoutMs = 20000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const problems = mismatches(await screen(page));
+        if (problems.length === 0) return;
+        if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(problems, null, 1)}`);
+        await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+}
+
+// The host program's --list over the segment as the emulated machine holds it, given as a
+// raw image from address 0 (the bytes below the segment are never read).
+function listingOver(segmentBytes, first) {
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-web-pc-"));
+    try {
+        const image = path.join(directory, "memory.bin");
+        const data = Buffer.alloc(first + segmentBytes.length);
+        segmentBytes.copy(data, first);
+        fs.writeFileSync(image, data);
+        return execFileSync(path.join(HOST_BIN, program), ["--list", "--image", image], { encoding: "latin1" });
+    } finally {
+        fs.rmSync(directory, { recursive: true, force: true });
+    }
+}
+
+test(`${FILES[program]} in the emulated PC: the title, every report of the live segment, the completion screen`, async () => {
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        await page.goto(`${ORIGIN}/index.html`);
+        if (program !== "quenchip") {
+            await waitInPage(page, "the first machine", () => window.quenlix.views.pc?.info());
+            await page.select("#program", program);
+        }
+        await waitInPage(page, "the title screen", (file) => {
+            const view = window.quenlix.views.pc;
+            return view?.program && document.getElementById("pc-status").textContent.startsWith(file) && view.info()?.polls > 0;
+        }, FILES[program]);
+        await waitForScreen(page, "the title screen", (cells) => titleMismatches(cells, program));
+        assert.match(await page.$eval("#pc-status", (e) => e.textContent),
+            new RegExp(`^${FILES[program]} on SeaBIOS [0-9.]+ and SeaVGABIOS \\(Debian's seabios [^)]+\\) in v86 [0-9.]+`));
+        assert.equal(await page.evaluate(() => document.activeElement.id), "pc-screen", "the screen does not have the focus");
+
+        await page.keyboard.press(KEYS[0]);
+        await waitInPage(page, "the walk's first key wait or the end", () => {
+            const i = window.quenlix.views.pc.info();
+            return i.waits >= 2 || i.state === 3;
+        });
+        // Segment F000, or FFFF with its offsets from 10h on above 1 MB (A20 on, as the loader
+        // leaves it) or wrapped to the first 64 KB (A20 off).
+        const a20 = (await memory(page, 0x20006, 1))[0] === 1;
+        const segment = program === "quenchip"
+            ? await memory(page, 0xf0000, 0x10000)
+            : Buffer.concat([await memory(page, 0xffff0, 0x10), await memory(page, a20 ? 0x100000 : 0, 0xfff0)]);
+        const messages = parseListing(listingOver(segment, program === "quenchip" ? 0xf0000 : 0xffff0));
+        if (program === "quenchip") assert.ok(messages.length > 0, "no message in the emulated PC's segment F000");
+
+        for (const [index, message] of messages.entries()) {
+            const number = index + 1;
+            await waitInPage(page, `key wait of report ${number}`, (n) => {
+                const i = window.quenlix.views.pc.info();
+                return i.waits >= n + 1 || i.state === 3;
+            }, number);
+            assert.equal((await info(page)).waits, number + 1, `report ${number} of ${messages.length}: the program waits elsewhere`);
+            await waitForScreen(page, `report ${number} (${message.text})`, (cells) => reportMismatches(cells, program, message, number));
+            await page.keyboard.press(KEYS[number % KEYS.length]);
+        }
+
+        const ended = await waitInPage(page, "the end of the program", () => {
+            const i = window.quenlix.views.pc.info();
+            return i.state === 3 ? i : null;
+        });
+        assert.equal(ended.state, STATE_ENDED);
+        assert.equal(ended.status, 0, "exit status");
+        assert.equal(ended.waits, messages.length + 1, "key waits beyond the listing's reports");
+        assert.equal((await memory(page, 0x449, 1))[0], 0x03, "the completion screen is not in text mode 03h");
+        // v86 shows text mode as rows of coloured text; each character with its colour.
+        const rows = await page.$$eval("#pc-screen .text > *", (elements) => elements.map((row) => {
+            const cells = [];
+            for (const node of row.childNodes) {
+                const colour = node.nodeType === 1 ? getComputedStyle(node).color : getComputedStyle(row).color;
+                for (const ch of node.textContent) cells.push([ch === "\u00a0" ? " " : ch, colour]);
+            }
+            return cells;
+        }));
+        const cells = rows.slice(0, 25).map((row) => row.map(([ch, colour]) => {
+            const [r, g, b] = colour.match(/\d+/g).map(Number);
+            return [ch, ch === " " ? 0 : colourOf(r, g, b)];
+        }));
+        assert.deepEqual(cells.map(rowForm), completionRows(program));
+        await waitInPage(page, "the status line's end", () => /ended, exit status 0/.test(document.getElementById("pc-status").textContent));
+
+        // Reboot runs the program again from its title screen.
+        await page.click("#pc-reboot");
+        await waitInPage(page, "the title screen after Reboot", () => {
+            const i = window.quenlix.views.pc.info();
+            return i && i.started && i.state === 2 && i.polls > 0 && i.waits === 0;
+        });
+        await waitForScreen(page, "the title screen after Reboot", (c) => titleMismatches(c, program));
+        console.log(`${FILES[program]}: ${messages.length} reports, each equal to --list over the emulated segment`);
+        checkServed(served);
+    } finally {
+        await browser.close();
+    }
+});

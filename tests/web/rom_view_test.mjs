@@ -1,0 +1,139 @@
+// The ROM view in Chromium: files given to the page's file chooser, walked by the
+// programs' WebAssembly build. For each case the title and every report are read back
+// from the canvas (cells decoded against the VGA BIOS's font) and checked against the
+// model, each report's message being the next line of the host program's --list --rom
+// over the same file, and the listing panel (its text and its download) is that listing
+// exactly; keys with and without a character end the pauses. Files that cannot be used
+// get their one-line message and no run.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import test from "node:test";
+import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
+import { completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
+
+skipUnlessReady();
+const HOST_BIN = process.env.QUENLIX_HOST_BIN_DIR || path.resolve("build/dev/bin");
+const SEABIOS = "/usr/share/seabios";
+const KEYS = ["Enter", "F1", "x", "ArrowDown", "Escape", "F12", " ", "PageUp"];
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-web-rom-"));
+process.on("exit", () => fs.rmSync(scratch, { recursive: true, force: true }));
+
+// A file smaller than the segment: its sentence lands near FFFFF, the rest reads as FF.
+const small = path.join(scratch, "small.rom");
+fs.writeFileSync(small, Buffer.concat([Buffer.from("\0A sentence near the top of the ROM\0"), Buffer.alloc(4000, 0xee)]));
+
+const screen = async (page) => {
+    const { width, height, base64 } = await canvasPixels(page, "#rom-screen");
+    return decodeCells(bytesOf(base64), width, height);
+};
+
+async function waitForScreen(page, what, mismatches, timeoutMs = 10000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const problems = mismatches(await screen(page));
+        if (problems.length === 0) return;
+        if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(problems, null, 1)}`);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
+async function openPage(browser, program) {
+    await browser.page.goto(`${ORIGIN}/index.html#rom`);
+    await waitInPage(browser.page, "the ROM view", () => window.quenlix.views.rom);
+    if (program !== "quenchip") await browser.page.select("#program", program);
+}
+
+async function choose(page, file) {
+    const input = await page.$("#rom-file");
+    await input.uploadFile(file);
+}
+
+const WALKS = [
+    ["quenchip", `${SEABIOS}/bios.bin`],
+    ["quenchip", `${SEABIOS}/bios-256k.bin`],
+    ["quenchip", small],
+    ["quenlow", `${SEABIOS}/bios.bin`],
+];
+
+for (const [program, file] of WALKS) {
+    test(`${program} walks ${path.basename(file)}: every report and the listing are --list --rom`, async () => {
+        const listing = execFileSync(path.join(HOST_BIN, program), ["--list", "--rom", file], { encoding: "latin1" });
+        const messages = parseListing(listing);
+        const browser = await openBrowser();
+        try {
+            const { page, served } = browser;
+            await openPage(browser, program);
+            await choose(page, file);
+            await waitInPage(page, "the first title frame", () => window.quenlix.views.rom.firstFrameAt);
+            await waitForScreen(page, "the title screen", (cells) => titleMismatches(cells, program));
+            assert.equal(await page.evaluate(() => document.activeElement.id), "rom-screen", "the screen does not have the focus");
+            await page.keyboard.press(KEYS[0]);
+            for (const [index, message] of messages.entries()) {
+                const number = index + 1;
+                await waitForScreen(page, `report ${number} of ${messages.length} (${message.text})`,
+                    (cells) => reportMismatches(cells, program, message, number));
+                await page.keyboard.press(KEYS[number % KEYS.length]);
+            }
+            await waitForScreen(page, "the completion screen", (cells) => {
+                const rows = cells.map(rowForm);
+                return rows.flatMap((seen, r) => (seen === completionRows(program)[r] ? [] : [[r + 1, seen]]));
+            });
+            await waitInPage(page, "the end of the run", () => /ended, exit status 0$/.test(document.getElementById("rom-status").textContent));
+            assert.equal(await page.$eval("#listing-lines", (e) => e.textContent), listing);
+            assert.equal(await page.$eval("#listing", (e) => e.hidden), false);
+            const download = await page.$eval("#listing-download", async (a) => ({
+                name: a.download,
+                text: await (await fetch(a.href)).text(),
+            }));
+            assert.deepEqual(download, { name: `${program}-${path.basename(file)}.txt`, text: listing });
+            await page.click("#listing-copy");
+            assert.equal(await page.evaluate(() => getSelection().toString() || navigator.clipboard.readText()), listing);
+            assert.equal(await page.$eval("#rom-message", (e) => e.hidden), true);
+            checkServed(served);
+            console.log(`${program} on ${path.basename(file)}: ${messages.length} reports, each equal to --list --rom`);
+        } finally {
+            await browser.close();
+        }
+    });
+}
+
+// A file the page cannot use: its message, nothing drawn, no listing.
+async function refused(browser, give, message) {
+    const { page } = browser;
+    await give();
+    const seen = await waitInPage(page, "the message", () => {
+        const m = document.getElementById("rom-message");
+        return !m.hidden && m.textContent;
+    });
+    assert.equal(seen, message);
+    assert.equal(await page.$eval("#listing", (e) => e.hidden), true);
+    assert.equal(await page.evaluate(() => window.quenlix.views.rom.firstFrameAt), null, "a screen was drawn");
+    assert.match(await page.$eval("#rom-status", (e) => e.textContent), /not run$/);
+}
+
+test("files that cannot be used: empty, too big, unreadable", async () => {
+    const empty = path.join(scratch, "empty.bin");
+    fs.writeFileSync(empty, "");
+    const huge = path.join(scratch, "huge.bin");
+    fs.writeFileSync(huge, "");
+    fs.truncateSync(huge, 300 * 1024 * 1024); // sparse: nothing of it is read
+    const browser = await openBrowser();
+    try {
+        await openPage(browser, "quenchip");
+        await refused(browser, () => choose(browser.page, empty), 'quenchip: cannot read ROM image "empty.bin": it is empty');
+        await refused(browser, () => choose(browser.page, huge),
+            'quenchip: cannot read ROM image "huge.bin": it is 314572800 bytes, more than any ROM image (at most 256 MiB)');
+        // A file the browser cannot read (one removed after it was chosen reads so).
+        await refused(browser, () => browser.page.evaluate(() => {
+            const file = new File([new Uint8Array(70000)], "gone.bin");
+            file.slice = () => ({ arrayBuffer: () => Promise.reject(new DOMException("gone", "NotReadableError")) });
+            window.quenlix.views.rom.open(file);
+        }), 'quenchip: cannot read ROM image "gone.bin": the browser could not read it');
+        checkServed(browser.served);
+    } finally {
+        await browser.close();
+    }
+});
