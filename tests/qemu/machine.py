@@ -136,9 +136,11 @@ class Machine:
     VGA with SeaVGABIOS; TCG, never KVM. icount makes the time stamp counter count
     instructions."""
 
-    def __init__(self, program, vga=True, a20=None, mode=None, plants=(), log_video=False, icount=False):
-        with open(com_file(program), "rb") as f:
-            image = floppy(loader_bytes(), f.read(), a20, mode, plants, log_video)
+    def __init__(self, program, vga=True, a20=None, mode=None, plants=(), log_video=False, icount=False, image=None):
+        """program names a built .COM; image, when given, is the floppy's bytes instead."""
+        if image is None:
+            with open(com_file(program), "rb") as f:
+                image = floppy(loader_bytes(), f.read(), a20, mode, plants, log_video)
         self.root = tempfile.mkdtemp(prefix="quenlix-qemu-")
         self.closed = False
         self.path = lambda name: os.path.join(self.root, name)

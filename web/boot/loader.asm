@@ -1,5 +1,6 @@
-; The boot loader that runs a DOS program without DOS: boots from a floppy image, loads
-; one .COM program at PROGRAM_SEG:0100h behind a minimal program segment prefix, serves the
+; The boot loader that runs a DOS program without DOS (README.md beside this file says all of
+; it; the web page ships it): boots from a floppy image, loads one .COM program at
+; PROGRAM_SEG:0100h behind a minimal program segment prefix, serves the
 ; DOS calls the programs make (int 21h: 09h print string, 40h write to handle 2, 4Ch exit)
 ; and reports the exit status through QEMU's isa-debug-exit device. On the way it counts, in
 ; the info block, the key polls and key waits (so a harness knows when a screen is final),
@@ -8,8 +9,8 @@
 ;
 ; Floppy layout (512-byte sectors): 0 this boot sector, 1..BODY_SECTORS the rest of the
 ; loader, then the configuration sector, then the blocks it names (the program, and data
-; the loader plants in memory before the program starts). tests/qemu/machine.py builds the
-; image and reads the info block; the two keep these layouts in step.
+; the loader plants in memory before the program starts). tests/qemu/machine.py and the web
+; page's floppy.js build the image and read the info block; they keep these layouts in step.
 BITS 16
 ORG 0x7C00
 
