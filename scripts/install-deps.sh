@@ -14,13 +14,20 @@ packages=(
     clang-format shellcheck pyflakes3
     man-db mandoc lintian zip dpkg-dev bash-completion
     linux-image-amd64 busybox-static   # tests/vm: a virtual PC with a real /dev/mem
+    emscripten nodejs chromium         # the web page and its browser tests
 )
-[ "$#" -gt 0 ] && packages=("$@")
+# npm comes with some builds of nodejs (which then conflict with Debian's npm package).
+needs_npm=1
+if [ "$#" -gt 0 ]; then
+    packages=("$@")
+    needs_npm=0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+[ "$needs_npm" -eq 1 ] && ! command -v npm >/dev/null && missing+=(npm)
 [ "${#missing[@]}" -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
