@@ -8,7 +8,9 @@
 #   cells that change between the screens a user sees         (bench/terminal_bytes.py);
 #   the size of each .COM (the dos preset, built here when g++-multilib is installed);
 #   the DOS walk on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that starts
-#   no message, per progress glyph and per report     (bench/qemu_dos_bench.py).
+#   no message, per progress glyph and per report     (bench/qemu_dos_bench.py);
+#   the web page in Chromium: weight of each view, load to the first title frame, processor
+#   time while the ROM view's title waits             (bench/web_bench.mjs).
 # Usage: bash bench/run.sh [BIOS_FILE]   (default /usr/share/seabios/bios.bin)
 # Targets missed are printed as MISSED; the script still ends with status 0 then.
 set -euo pipefail
@@ -61,6 +63,19 @@ fi
 section "the DOS walk on QEMU's firmware, in instructions"
 QUENLIX_QEMU_LOADER=build/bench/bench/loader.bin QUENLIX_DOS_BUILD_DIR=build/dos python3 bench/qemu_dos_bench.py |
     tee -a "$log"
+
+section "the web page in Chromium: weight, first title frame, processor time"
+# The web preset's page, and puppeteer-core (web/package-lock.json's version) to drive Chromium.
+if cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null; then
+    mkdir -p build/web/bench-npm
+    cp web/package.json web/package-lock.json web/.npmrc build/web/bench-npm/
+    (cd build/web/bench-npm && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+    QUENLIX_WEB_PAGE_DIR=$PWD/build/web/page QUENLIX_NODE_MODULES=$PWD/build/web/bench-npm/node_modules \
+        node bench/web_bench.mjs "$bios" | tee -a "$log"
+else
+    echo "target: the web page's figures: not measured (the web preset did not build: it needs Debian's emscripten, nodejs and npm)" |
+        tee -a "$log"
+fi
 
 section "summary"
 # Figures, as the benchmarks above printed them.

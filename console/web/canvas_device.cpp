@@ -96,9 +96,22 @@ void CanvasDevice::fail(const char* report) {
 
 void CanvasDevice::show() {
     if (screen_ == nullptr || pendingRows_ == 0) return;
-    for (int row = 1; row <= screenRows; ++row)
-        if (pendingRows_ & rowBit(row)) drawRow(row);
-    pageShowRows(pendingRows_);
+    std::uint32_t drawn = 0;
+    for (int row = 1; row <= screenRows; ++row) {
+        if (!(pendingRows_ & rowBit(row))) continue;
+        bool same = true;
+        for (int column = 0; column < screenColumns; ++column) {
+            const Cell& cell = screen_->cells[row - 1][column];
+            // Blank cells look alike whatever their colour.
+            const Cell seen = cell.ch == ' ' ? blankCell : cell;
+            if (!(seen == shown_[row - 1][column])) same = false;
+            shown_[row - 1][column] = seen;
+        }
+        if (same) continue;
+        drawRow(row);
+        drawn |= rowBit(row);
+    }
+    if (drawn != 0) pageShowRows(drawn);
     pendingRows_ = 0;
 }
 

@@ -35,13 +35,15 @@ public:
     [[noreturn]] void fail(const char* report) override;
 
 private:
-    // Draws the rows changed since the last show and hands them to the page.
+    // Draws the rows whose cells differ from those shown and hands them to the page, so a
+    // title pass that writes the same cells again costs the page nothing.
     void show();
     void drawRow(int row);
     void drawCursor(int row, int column);
 
     const Screen* screen_ = nullptr;
     std::uint32_t pendingRows_ = 0;
+    Cell shown_[screenRows][screenColumns]{};  // what the picture holds
     int mode_ = -1;
 };
 

@@ -3,6 +3,7 @@
 // refused and recorded, and a test that made one fails. Each browser gets a fresh profile
 // folder, removed when it closes.
 import fs from "node:fs";
+import http from "node:http";
 import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
@@ -23,42 +24,79 @@ const TYPES = {
 
 // A browser with one page; close() ends the browser and removes its profile, whatever
 // happened. requests lists every path asked for, refused the requests outside the folder.
-export async function openBrowser() {
+// With { server: true } (for the benchmark) the folder is served by an HTTP server on
+// 127.0.0.1, so that no request waits on this process, and the browser resolves no other
+// host; the page's origin is then served.origin, not ORIGIN.
+export async function openBrowser({ server = false } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-chromium-"));
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         `--user-data-dir=${profile}`, "--window-size=1024,1400"];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
+    const served = { requests: [], refused: [], errors: [], origin: ORIGIN };
+    let listener = null;
     let browser;
     try {
+        if (server) {
+            listener = http.createServer((request, response) => serve(request, response, served));
+            await new Promise((resolve) => listener.listen(0, "127.0.0.1", resolve));
+            served.origin = `http://127.0.0.1:${listener.address().port}`;
+            args.push("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1");
+        }
         browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile });
     } catch (error) {
+        listener?.close();
         fs.rmSync(profile, { recursive: true, force: true });
         throw error;
     }
-    await browser.defaultBrowserContext().overridePermissions(ORIGIN, ["clipboard-read", "clipboard-sanitized-write"]);
-    const page = await browser.newPage();
-    const served = { requests: [], refused: [], errors: [] };
-    page.on("pageerror", (error) => served.errors.push(String(error)));
-    await page.setRequestInterception(true);
-    page.on("request", (request) => answer(request, served));
-    return {
-        page, browser, served,
-        async close() {
-            try {
-                await browser.close();
-            } finally {
-                fs.rmSync(profile, { recursive: true, force: true });
-            }
-        },
+    const close = async () => {
+        try {
+            await browser.close();
+        } finally {
+            listener?.closeAllConnections();
+            listener?.close();
+            fs.rmSync(profile, { recursive: true, force: true });
+        }
     };
+    try {
+        await browser.defaultBrowserContext().overridePermissions(served.origin, ["clipboard-read", "clipboard-sanitized-write"]);
+        const page = await browser.newPage();
+        page.on("pageerror", (error) => served.errors.push(String(error)));
+        if (!server) {
+            await page.setRequestInterception(true);
+            page.on("request", (request) => answer(request, served));
+        }
+        return { page, browser, served, close };
+    } catch (error) {
+        await close();
+        throw error;
+    }
+}
+
+// The file of the page's folder that a path names, or null.
+function pageFile(pathname) {
+    const file = path.join(PAGE_DIR, path.normalize(decodeURIComponent(pathname)).replace(/^\/+/, "") || "index.html");
+    return file.startsWith(PAGE_DIR + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile() ? file : null;
+}
+
+function serve(request, response, served) {
+    const pathname = new URL(request.url, served.origin).pathname;
+    const file = pageFile(pathname);
+    if (!file) {
+        served.refused.push(request.url);
+        response.writeHead(404).end();
+        return;
+    }
+    served.requests.push(pathname);
+    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    response.end(fs.readFileSync(file));
 }
 
 function answer(request, served) {
     const url = new URL(request.url());
     if (url.protocol === "blob:" || url.protocol === "data:") return request.continue();
-    const file = path.join(PAGE_DIR, path.normalize(decodeURIComponent(url.pathname)).replace(/^\/+/, "") || "index.html");
-    if (url.origin !== ORIGIN || !file.startsWith(PAGE_DIR + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = url.origin === ORIGIN ? pageFile(url.pathname) : null;
+    if (!file) {
         served.refused.push(request.url());
         return request.respond({ status: 404, contentType: "text/plain", body: "not in the page's folder" });
     }

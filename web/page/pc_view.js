@@ -33,7 +33,8 @@ export class PcView {
         this.program = null;
         this.shown = false;
         this.problem = null;
-        this.loader = null;
+        this.loader = null; // a promise of loader.bin's bytes
+        this.emulatorScript = null; // a promise of libv86.js having run
         this.screen.addEventListener("focus", () => this.emulator?.keyboard_set_status(true));
         this.screen.addEventListener("blur", () => this.emulator?.keyboard_set_status(false));
         this.screen.addEventListener("mousedown", () => this.screen.focus());
@@ -66,10 +67,10 @@ export class PcView {
         this.ready = false;
         await old?.destroy();
         try {
-            this.loader ??= await bytesOf("loader.bin");
-            const com = await bytesOf(PROGRAM_FILES[program]);
-            if (!window.V86) await loadScript("libv86.js");
-            const floppy = makeFloppy(this.loader, com);
+            this.loader ??= bytesOf("loader.bin");
+            this.emulatorScript ??= window.V86 ? Promise.resolve() : loadScript("libv86.js");
+            const [loader, com] = await Promise.all([this.loader, bytesOf(PROGRAM_FILES[program]), this.emulatorScript]);
+            const floppy = makeFloppy(loader, com);
             if (program !== this.program) return; // another boot began meanwhile
             const emulator = new window.V86({
                 wasm_path: "v86.wasm",

@@ -23,13 +23,21 @@ class Run {
         this.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height);
     }
 
-    // Puts the rows (bit r - 1 for row r) of the picture on the canvas.
+    // Puts the rows (bit r - 1 for row r) of the picture on the canvas, each run of
+    // neighbouring rows at once.
     showRows(rows) {
         if (this.closed || rows === 0) return;
-        const first = 31 - Math.clz32(rows & -rows);
-        const last = 31 - Math.clz32(rows);
         const cell = this.image.height / 25;
-        this.view.context.putImageData(this.image, 0, 0, 0, first * cell, this.image.width, (last - first + 1) * cell);
+        for (let row = 0; row < 25;) {
+            if (!(rows & (1 << row))) {
+                ++row;
+                continue;
+            }
+            let end = row;
+            while (end < 25 && rows & (1 << end)) ++end;
+            this.view.context.putImageData(this.image, 0, 0, 0, row * cell, this.image.width, (end - row) * cell);
+            row = end;
+        }
         if (this.frames++ === 0) this.view.firstFrameAt = performance.now();
     }
 
@@ -135,6 +143,7 @@ export class RomView {
     }
 
     show(program) {
+        this.programModule(program); // fetched and compiled while the user picks a file
         if (program !== this.program) {
             this.program = program;
             if (this.file) this.open(this.file);

@@ -1,0 +1,151 @@
+// The web page's figures, in Debian's Chromium (headless, the built folder served on
+// 127.0.0.1, no other host reached), each beside its target:
+//   page weight, gzip -9 of every file the view loads up to its first title frame:
+//     the real-PC view (at most 700 KB) and the ROM view alone (at most 60 KB);
+//   page load to the first title frame, median of five loads: the real-PC view (at most
+//     1 s: from the navigation to the first frame that shows the title's prompt), the ROM
+//     view (at most 150 ms: from the navigation to the view being ready, plus from the
+//     file's choice to the first title frame);
+//   processor time of all the browser's processes while the ROM view's title waits, over
+//     five seconds (at most 5 % of one core).
+// Usage: node bench/web_bench.mjs   (QUENLIX_WEB_PAGE_DIR and QUENLIX_NODE_MODULES set)
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import { PAGE_DIR, openBrowser, waitInPage } from "../tests/web/browser.mjs";
+
+const BIOS = process.argv[2] || "/usr/share/seabios/bios.bin";
+const RUNS = 5;
+const IDLE_SECONDS = 5;
+const TICKS_PER_SECOND = 100; // the kernel's clock ticks in /proc/<pid>/stat
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const gzipped = (file) => zlib.gzipSync(fs.readFileSync(path.join(PAGE_DIR, file)), { level: 9 }).length;
+const verdict = (met) => (met ? "met" : "MISSED");
+
+// In the page, from its start: the time of the first animation frame at which the real-PC
+// view's canvas shows the title's prompt (row 5 in mode 0Eh), in window.firstTitleFrameAt.
+function watchPcTitle() {
+    const look = () => {
+        const canvas = document.querySelector("#pc-screen canvas");
+        if (canvas && canvas.width === 640 && canvas.height === 200) {
+            const row = canvas.getContext("2d").getImageData(0, 32, 640, 8).data;
+            if (row.some((value, i) => i % 4 !== 3 && value !== 0)) {
+                window.firstTitleFrameAt = performance.now();
+                return;
+            }
+        }
+        requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+}
+
+async function pcView(browser) {
+    const { page, served } = browser;
+    served.requests.length = 0;
+    await page.goto(`${served.origin}/index.html#pc`);
+    const at = await waitInPage(page, "the real-PC view's title", () => window.firstTitleFrameAt, undefined, 20000);
+    return { ms: at, files: [...new Set(served.requests)] };
+}
+
+async function romView(browser) {
+    const { page, served } = browser;
+    served.requests.length = 0;
+    await page.goto(`${served.origin}/index.html#rom`);
+    const ready = await waitInPage(page, "the ROM view", () => window.quenlix.views.rom && performance.now());
+    // A person takes longer to pick a file than the view takes to fetch its program.
+    await page.evaluate(() => window.quenlix.views.rom.programModule("quenchip"));
+    await page.evaluate(() => document.getElementById("rom-file").addEventListener("change",
+        (event) => { window.chosenAt = event.timeStamp; }, { once: true }));
+    await (await page.$("#rom-file")).uploadFile(BIOS);
+    const [chosen, frame] = await waitInPage(page, "the ROM view's title",
+        () => window.quenlix.views.rom.firstFrameAt && [window.chosenAt, window.quenlix.views.rom.firstFrameAt]);
+    return { ms: ready + (frame - chosen), ready, run: frame - chosen, files: [...new Set(served.requests)] };
+}
+
+// Processor seconds used so far by the process pid and all its descendants, in all and
+// by Chromium's kind of process (browser, renderer, gpu-process, ...).
+function treeSeconds(pid) {
+    const parents = new Map();
+    const times = new Map();
+    for (const entry of fs.readdirSync("/proc")) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+            const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+            parents.set(Number(entry), Number(fields[1]));
+            times.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+        } catch {
+            // gone meanwhile
+        }
+    }
+    const seconds = { all: 0 };
+    for (const [child, ticks] of times) {
+        for (let p = child; p; p = parents.get(p)) {
+            if (p !== pid) continue;
+            let kind = "browser";
+            try {
+                kind = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${child}/cmdline`, "utf8"))?.[1] ?? "browser";
+            } catch {
+                // gone meanwhile
+            }
+            seconds[kind] = (seconds[kind] ?? 0) + ticks / TICKS_PER_SECOND;
+            seconds.all += ticks / TICKS_PER_SECOND;
+            break;
+        }
+    }
+    return seconds;
+}
+
+async function main() {
+    const pc = [];
+    const rom = [];
+    for (let run = 0; run < RUNS; ++run) {
+        const browser = await openBrowser({ server: true });
+        try {
+            await browser.page.evaluateOnNewDocument(watchPcTitle);
+            pc.push(await pcView(browser));
+        } finally {
+            await browser.close();
+        }
+        const other = await openBrowser({ server: true });
+        try {
+            rom.push(await romView(other));
+        } finally {
+            await other.close();
+        }
+    }
+    const weight = (files) => files.reduce((sum, file) => sum + gzipped(file.replace(/^\//, "")), 0);
+    const pcWeight = weight(pc[0].files);
+    const romWeight = weight(rom[0].files);
+    for (const file of fs.readdirSync(PAGE_DIR).sort())
+        console.log(`page file ${file.padEnd(20)} ${String(fs.statSync(path.join(PAGE_DIR, file)).size).padStart(8)} bytes, ${String(gzipped(file)).padStart(7)} gzipped`);
+    console.log(`files of the real-PC view: ${pc[0].files.join(" ")}`);
+    console.log(`files of the ROM view: ${rom[0].files.join(" ")}`);
+    console.log(`target: page weight, real-PC view, gzip, at most 700 KB: ${verdict(pcWeight <= 700 * 1024)} (${(pcWeight / 1024).toFixed(1)} KB)`);
+    console.log(`target: page weight, ROM view alone, gzip, at most 60 KB: ${verdict(romWeight <= 60 * 1024)} (${(romWeight / 1024).toFixed(1)} KB)`);
+    const pcMs = median(pc.map((r) => r.ms));
+    const romMs = median(rom.map((r) => r.ms));
+    console.log(`target: page load to the first title frame, real-PC view, at most 1 s: ${verdict(pcMs <= 1000)} (median ${pcMs.toFixed(0)} ms of ${pc.map((r) => r.ms.toFixed(0)).join(", ")})`);
+    console.log(`target: page load to the first title frame, ROM view, at most 150 ms: ${verdict(romMs <= 150)} (median ${romMs.toFixed(0)} ms: view ready ${median(rom.map((r) => r.ready)).toFixed(0)} ms, file to title ${median(rom.map((r) => r.run)).toFixed(0)} ms)`);
+
+    const browser = await openBrowser({ server: true });
+    try {
+        await romView(browser);
+        await new Promise((resolve) => setTimeout(resolve, 1000)); // past the start's work
+        const pid = browser.browser.process().pid;
+        const before = treeSeconds(pid);
+        const started = process.hrtime.bigint();
+        await new Promise((resolve) => setTimeout(resolve, IDLE_SECONDS * 1000));
+        const after = treeSeconds(pid);
+        const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
+        const frames = await browser.page.evaluate(() => window.quenlix.views.rom.run.frames);
+        const share = (kind) => (100 * ((after[kind] ?? 0) - (before[kind] ?? 0))) / elapsed;
+        const kinds = Object.keys(after).filter((kind) => kind !== "all").map((kind) => `${kind} ${share(kind).toFixed(1)} %`);
+        console.log(`target: processor time while the ROM view's title waits, at most 5 % of one core: ${verdict(share("all") <= 5)} (${share("all").toFixed(1)} % over ${elapsed.toFixed(1)} s, all of Chromium's processes: ${kinds.join(", ")}; ${frames} frames drawn)`);
+    } finally {
+        await browser.close();
+    }
+}
+
+await main();
