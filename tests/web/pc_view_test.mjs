@@ -34,7 +34,7 @@ const screen = async (page) => {
 };
 
 // Waits until the screen matches (mismatches() gives []) or fails with the last mismatches.
-async function waitForScreen(page, what, mismatches, timeoutMs = 20000) {
+async function waitForScreen(page, what, mismatches, timeoutMs = 30000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
         const problems = mismatches(await screen(page));

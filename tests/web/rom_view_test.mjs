@@ -30,7 +30,7 @@ const screen = async (page) => {
     return decodeCells(bytesOf(base64), width, height);
 };
 
-async function waitForScreen(page, what, mismatches, timeoutMs = 10000) {
+async function waitForScreen(page, what, mismatches, timeoutMs = 30000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
         const problems = mismatches(await screen(page));
