@@ -37,6 +37,8 @@ EM_JS(void, pageProblem, (const char* why), { Module.page.problem(UTF8ToString(w
 EM_JS(void, pageListingLine, (const char* line, int length), {
     Module.page.listingLine(UTF8ToString(line, length));
 });
+// The listing is whole: the page shows it at once.
+EM_JS(void, pageListingEnd, (), { Module.page.listingEnd(); });
 EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 // clang-format on
 
@@ -76,6 +78,7 @@ void sendListing(MemoryReader& memory, std::uint16_t segment) {
         for (std::uint8_t i = 0; i < found.length; ++i) line[n++] = found.chars[i];
         pageListingLine(line, n);
     });
+    pageListingEnd();
 }
 
 }  // namespace

@@ -87,7 +87,11 @@ class Run {
     }
 
     listingLine(line) {
-        if (!this.closed) this.view.addListingLine(line);
+        if (!this.closed) this.view.lines.push(line);
+    }
+
+    listingEnd() {
+        if (!this.closed) this.view.showListing();
     }
 
     ended(status) {
@@ -206,19 +210,15 @@ export class RomView {
         this.noticeLine.hidden = false;
     }
 
-    addListingLine(line) {
-        this.lines.push(line);
-        this.listingText.textContent += `${line}\n`;
+    // The whole listing, even an empty one, in the panel and its download.
+    showListing() {
+        this.listingText.textContent = this.listingTextOf();
         this.listing.hidden = false;
         this.updateDownload();
     }
 
-    // The run is over: a walk done (status 0) shows its whole listing, even an empty one.
     ended(status) {
-        if (status !== 0) return;
-        this.showStatus(`${this.program} on "${this.file.name}": ended, exit status 0`);
-        this.listing.hidden = false;
-        this.updateDownload();
+        if (status === 0) this.showStatus(`${this.program} on "${this.file.name}": ended, exit status 0`);
     }
 
     listingTextOf() {
