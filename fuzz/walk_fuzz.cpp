@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(device.waits == model.reports.size(), "a report the model expects was never shown");
     require(memory.nextOffset == segmentBytes, "the walk did not read every offset of the segment");
     require(run.position == model.endPosition, "the walk ended with position elsewhere than the model");
-    require(run.spinnerCount == static_cast<int>((model.steps - 1) % 269 + 1),
+    require(run.spinnerCount.value() == static_cast<int>((model.steps - 1) % 269 + 1),
             "the walk took a different number of steps");
     require(device.modes == std::vector<int>({8, 0}), "the display modes were not 8 then 0");
 

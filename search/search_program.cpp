@@ -67,13 +67,14 @@ void SearchRun::scanSteps(const ScanProfile& profile, std::uint32_t& at, std::ui
     // This step and the ones after it that draw no glyph; those of them whose byte is no run
     // byte start no message and leave the screen and the cursor as they are, so only their
     // bytes are read, in one go, up to the first run byte.
-    std::uint32_t steps = 1 + stepsBeforeGlyph();
+    std::uint32_t steps = 1 + spinnerCount.stepsBeforeGlyph();
     if (steps > limit) steps = limit;
     if (steps > segmentSize - at) steps = segmentSize - at;
     std::uint8_t first = 0;
     const std::uint32_t quiet = memory_.skipOutside(segment, at, steps, firstRunByte, lastRunByte, first);
     if (quiet > 0) {
-        countSteps(quiet - 1);
+        // Those steps' own moves to rows 1 and 3 change nothing: the cursor is at row 3.
+        spinnerCount.advanceQuietly(quiet - 1);
         at += quiet - 1;
         if (quiet == steps) return;
         // The run byte's step.
@@ -85,25 +86,10 @@ void SearchRun::scanSteps(const ScanProfile& profile, std::uint32_t& at, std::ui
     if (extractRun(memory_, segment, at, first, found)) showMessageReport(found, profile);
 }
 
-std::uint32_t SearchRun::stepsBeforeGlyph() const {
-    // The turn's last glyph comes at glyphCount x spinnerStep; the next is spinnerStep into
-    // the following turn.
-    const int last = glyphCount * spinnerStep;
-    return static_cast<std::uint32_t>(spinnerCount >= last ? spinnerTurn - spinnerCount + spinnerStep - 1
-                                                           : spinnerStep - 1 - spinnerCount % spinnerStep);
-}
-
-void SearchRun::countSteps(std::uint32_t count) {
-    spinnerCount += static_cast<int>(count);
-    if (spinnerCount > spinnerTurn) spinnerCount -= spinnerTurn;
-}
-
 void SearchRun::advanceSpinner() {
-    ++spinnerCount;
-    if (spinnerCount > spinnerTurn) spinnerCount = 1;
+    const int glyph = spinnerCount.advance();
     console_.moveCursor(1, 1);
-    if (spinnerCount % spinnerStep == 0 && spinnerCount / spinnerStep <= glyphCount)
-        console_.printLine(spinnerGlyphs[spinnerCount / spinnerStep - 1]);
+    if (glyph != 0) console_.printLine(spinnerGlyphs[glyph - 1]);
 }
 
 void SearchRun::showMessageReport(const FoundMessage& found, const ScanProfile& profile) {

@@ -7,17 +7,15 @@
 #include "search/extract_message.hpp"
 #include "search/memory_reader.hpp"
 #include "search/scan_profile.hpp"
+#include "search/spinner_count.hpp"
 
 namespace quenlix {
 
-// The progress glyph: one of glyphCount drawn on every spinnerStep-th count of a turn
-// of spinnerTurn steps, after which the count starts again at 1.
-inline constexpr int glyphCount = 8;
-inline constexpr int spinnerStep = 30;
-inline constexpr int spinnerTurn = 269;
+// The progress glyphs, drawn as spinnerCount gives them (1 to glyphCount).
 inline constexpr Text spinnerGlyphs[glyphCount] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
 
-// One run: its Console, its memory and the run-wide values.
+// One run: its Console, its memory and the run-wide values. The walk takes the steps that
+// start no message and draw no glyph in one go (scanSteps); scanStep is the single step.
 class SearchRun {
 public:
     SearchRun(Console& console, MemoryReader& memory) : console_(console), memory_(memory) {}
@@ -34,7 +32,7 @@ public:
     // message and draw no glyph, exactly as that many scanSteps with 1 added to position
     // after each but the last would take them. Leaves position for the walk to add 1 to.
     void scanSteps(const ScanProfile& profile, std::uint32_t& position, std::uint32_t limit);
-    // Counts the step and draws a glyph at row 1, column 1 on every 30th count of a turn.
+    // Counts the step and draws spinnerCount's glyph, if any, at row 1, column 1.
     void advanceSpinner();
     // Draws the report, waits for a keystroke, clears and draws the search line again.
     void showMessageReport(const FoundMessage& found, const ScanProfile& profile);
@@ -43,14 +41,9 @@ public:
 
     std::uint32_t position = 0;
     std::uint16_t segment = 0;
-    int spinnerCount = 0;
+    SpinnerCount spinnerCount;
 
 private:
-    // How many steps from the next on draw no glyph.
-    std::uint32_t stepsBeforeGlyph() const;
-    // Counts that many steps that draw no glyph (advanceSpinner without its cursor moves).
-    void countSteps(std::uint32_t count);
-
     Console& console_;
     MemoryReader& memory_;
 };

@@ -348,10 +348,10 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
         ASSERT_EQ(console.cursorRow(), 3) << "step " << step;
         ASSERT_EQ(console.cursorColumn(), 1) << "step " << step;
         if (step == 269) {
-            EXPECT_EQ(run.spinnerCount, 269);
+            EXPECT_EQ(run.spinnerCount.value(), 269);
         }
         if (step == 270) {
-            EXPECT_EQ(run.spinnerCount, 1) << "270 is never kept";
+            EXPECT_EQ(run.spinnerCount.value(), 1) << "270 is never kept";
         }
     }
     expectScreen(device.shown(), {{1, "/", 'F'}, {2, quenchip.searchingLine, 'F'}}, "after 600 steps");
