@@ -7,7 +7,12 @@ namespace quenlix {
 
 namespace {
 
-constexpr unsigned char escape = 0x1B;
+constexpr unsigned char escape = 0x1B, bell = 0x07, cancel = 0x18, substitute = 0x1A;
+// UTF-8's first byte of the C1 controls (U+0080 to U+009F), and two of those controls:
+// the 8-bit forms of Escape [ and of the string terminator Escape backslash.
+constexpr unsigned char c1Lead = 0xC2, stringTerminator = 0x9C;
+// Where a control string goes on past the bytes fed so far.
+constexpr std::size_t goesOn = SIZE_MAX;
 // A parameter is taken up to this value; a larger one names no key all the same.
 constexpr int largestParameter = 9999;
 
@@ -53,9 +58,9 @@ Key functionKey(int number, int modifiers) {
     return extendedKey(static_cast<std::uint8_t>(base));
 }
 
-// The key a CSI or SS3 sequence names by its final byte, with numeric parameter p1
-// (0 when none) and modifiers; unnamed when it names none.
-Key finalKey(unsigned char final, int p1, int modifiers) {
+// The key a control sequence or single shift names by its final byte, with numeric
+// parameter p1 (0 when none) and modifiers; unnamed when it names none.
+Key finalKey(unsigned char final, int p1, int modifiers, bool singleShift) {
     // Tables of keys, a key a line with every code that names it.
     // clang-format off
     switch (final) {
@@ -68,7 +73,7 @@ Key finalKey(unsigned char final, int p1, int modifiers) {
         case 'H': return navigation(home, modifiers);
         case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, modifiers);
         case 'Z': return extendedKey(0x0F);  // Shift-Tab
-        case 'M': return character('\r');  // keypad Enter
+        case 'M': return singleShift ? character('\r') : unnamed();  // keypad Enter
         case '~': break;
         default: return unnamed();
     }
@@ -127,6 +132,20 @@ int utf8Continuations(unsigned char lead) {
     return 0;
 }
 
+// Digits and separators of up to two numeric parameters, as a sequence's bytes come.
+struct Parameters {
+    int values[2] = {0, 0};
+    int count = 0;  // separators seen
+
+    void add(unsigned char b) {
+        if (b >= '0' && b <= '9' && count < 2 && values[count] <= largestParameter)
+            values[count] = values[count] * 10 + (b - '0');
+        if (b == ';') ++count;
+    }
+    // Modifiers from a parameter as xterm numbers them: 1 plus the modifier bits.
+    static int modifiers(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
+};
+
 }  // namespace
 
 std::size_t KeyDecoder::feed(const char* bytes, std::size_t count) {
@@ -141,77 +160,211 @@ void KeyDecoder::consume(std::size_t count) {
     end_ -= count;
 }
 
-KeyDecoder::Result KeyDecoder::next(Key& key) {
-    if (skipping_) return skipControlSequence(key);
-    if (end_ == 0) return Result::none;
-    if (bytes_[0] != escape) return plainKey(key);
-    if (end_ == 1) return Result::incomplete;
-    switch (bytes_[1]) {
-        case escape: return take(character(escape), 1, key);
-        case 'O': return ss3Key(key);
-        case '[': return end_ > 2 && bytes_[2] == '[' ? linuxConsoleKey(key) : controlSequenceKey(key);
-        default: return take(altKey(bytes_[1]), 2, key);
-    }
-}
-
 KeyDecoder::Result KeyDecoder::take(Key taken, std::size_t length, Key& key) {
     key = taken;
     consume(length);
     return Result::key;
 }
 
-KeyDecoder::Result KeyDecoder::plainKey(Key& key) {
-    // A UTF-8 character is one key, whole; a byte that cannot continue it begins the next.
-    const int continuations = utf8Continuations(bytes_[0]);
-    std::size_t length = 1;
-    while (length <= static_cast<std::size_t>(continuations)) {
-        if (length == end_) return Result::incomplete;
-        if ((bytes_[length] & 0xC0) != 0x80) break;
-        ++length;
+KeyDecoder::Opening KeyDecoder::openingAt(std::size_t at) const {
+    // A C1 control (80-9F) opens a sequence by itself; its 7-bit form is Escape and the
+    // control less 40, its UTF-8 form C2 and the control.
+    auto of = [](unsigned char c1, std::size_t length) {
+        switch (c1) {
+            case 0x9B: return Opening{Kind::controlSequence, length};
+            case 0x8F: return Opening{Kind::singleShift, length};
+            case 0x90:
+            case 0x98:
+            case 0x9D:
+            case 0x9E:
+            case 0x9F: return Opening{Kind::controlString, length};
+            default: return Opening{};
+        }
+    };
+    const unsigned char first = bytes_[at];
+    if (first == escape || (utf8_ && first == c1Lead)) {
+        if (at + 1 == end_) return Opening{Kind::none, 0, true};
+        const unsigned char second = bytes_[at + 1];
+        if (first == escape) return second >= 0x40 && second <= 0x5F ? of(second + 0x40, 2) : Opening{};
+        return second >= 0x80 && second <= 0x9F ? of(second, 2) : Opening{};
     }
+    if (!utf8_ && first >= 0x80 && first <= 0x9F) return of(first, 1);
+    return Opening{};
+}
+
+std::size_t KeyDecoder::characterEnd(std::size_t at, bool& incomplete) const {
+    if (!utf8_) return at + 1;
+    // A UTF-8 character is one, whole; a byte that cannot continue it begins the next.
+    const std::size_t last = at + static_cast<std::size_t>(utf8Continuations(bytes_[at]));
+    std::size_t end = at + 1;
+    while (end <= last) {
+        if (end == end_) {
+            incomplete = true;
+            return end;
+        }
+        if ((bytes_[end] & 0xC0) != 0x80) break;
+        ++end;
+    }
+    return end;
+}
+
+KeyDecoder::Result KeyDecoder::next(Key& key) {
+    if (skipping_ != Kind::none) return skipRest(key);
+    if (end_ == 0) return Result::none;
+    const Opening opening = openingAt(0);
+    if (opening.incomplete) return Result::incomplete;
+    switch (opening.kind) {
+        case Kind::controlSequence: return controlSequenceKey(0, opening.length, 0, key);
+        case Kind::singleShift: return singleShiftKey(0, opening.length, 0, key);
+        case Kind::controlString: return controlStringKey(opening.length, key);
+        case Kind::none: break;
+    }
+    return bytes_[0] == escape ? escapeKey(key) : plainKey(key);
+}
+
+KeyDecoder::Result KeyDecoder::plainKey(Key& key) {
+    bool incomplete = false;
+    const std::size_t length = characterEnd(0, incomplete);
+    if (incomplete) return Result::incomplete;
     return take(byteKey(bytes_[0]), length, key);
 }
 
-KeyDecoder::Result KeyDecoder::ss3Key(Key& key) {
-    if (end_ == 2) return Result::incomplete;
-    return take(finalKey(bytes_[2], 0, 0), 3, key);
+KeyDecoder::Result KeyDecoder::escapeKey(Key& key) {
+    const unsigned char second = bytes_[1];
+    if (second == escape) {
+        // Escape before a key's own sequence is Alt held with that key (Meta, as urxvt sends it).
+        const Opening inner = openingAt(1);
+        if (inner.incomplete) return Result::incomplete;
+        if (inner.kind == Kind::controlSequence) return controlSequenceKey(1, inner.length, altBit, key);
+        if (inner.kind == Kind::singleShift) return singleShiftKey(1, inner.length, altBit, key);
+        return take(character(escape), 1, key);
+    }
+    if (second >= 0x80) {
+        // Alt with a character beyond ASCII, which no PC key gives.
+        bool incomplete = false;
+        const std::size_t length = characterEnd(1, incomplete);
+        if (incomplete) return Result::incomplete;
+        return take(unnamed(), length, key);
+    }
+    return take(altKey(second), 2, key);
 }
 
-KeyDecoder::Result KeyDecoder::linuxConsoleKey(Key& key) {
-    // F1 to F5 of the Linux console: "[[" and a letter.
-    if (end_ == 3) return Result::incomplete;
-    const unsigned char letter = bytes_[3];
-    return take(letter >= 'A' && letter <= 'E' ? functionKey(letter - 'A' + 1, 0) : unnamed(), 4, key);
-}
-
-KeyDecoder::Result KeyDecoder::controlSequenceKey(Key& key) {
-    int params[2] = {0, 0};
-    int param = 0;
-    for (std::size_t i = 2; i < end_; ++i) {
-        const unsigned char b = bytes_[i];
-        if (isFinalByte(b)) {
-            const int modifiers = params[1] > 1 ? params[1] - 1 : 0;
-            return take(finalKey(b, params[0], modifiers), i + 1, key);
+KeyDecoder::Result KeyDecoder::controlSequenceKey(std::size_t at, std::size_t openingLength, int modifiers, Key& key) {
+    const std::size_t start = at + openingLength;
+    if (start == end_) return Result::incomplete;
+    if (bytes_[start] == '[') {
+        // F1 to F5 of the Linux console: "[[" and a letter.
+        if (start + 1 == end_) return Result::incomplete;
+        const unsigned char letter = bytes_[start + 1];
+        return take(letter >= 'A' && letter <= 'E' ? functionKey(letter - 'A' + 1, modifiers) : unnamed(), start + 2,
+                    key);
+    }
+    if (bytes_[start] == 'M') {
+        // A mouse report in the X10 form: M straight away, then a character each for the
+        // button, the column and the row.
+        std::size_t end = start + 1;
+        for (int n = 0; n < 3; ++n) {
+            if (end == end_) return Result::incomplete;
+            bool incomplete = false;
+            end = characterEnd(end, incomplete);
+            if (incomplete) return Result::incomplete;
         }
+        return take(unnamed(), end, key);
+    }
+    Parameters parameters;
+    for (std::size_t i = start; i < end_; ++i) {
+        const unsigned char b = bytes_[i];
+        if (isFinalByte(b))
+            return take(
+                finalKey(b, parameters.values[0], Parameters::modifiers(parameters.values[1]) | modifiers, false),
+                i + 1, key);
         // Not a sequence a key sends: what came so far is one key, and the byte that cut
         // it short begins the next.
         if (!isInsideByte(b)) return take(unnamed(), i, key);
-        if (b >= '0' && b <= '9' && param < 2 && params[param] <= largestParameter)
-            params[param] = params[param] * 10 + (b - '0');
-        if (b == ';') ++param;
+        parameters.add(b);
     }
     if (end_ < capacity) return Result::incomplete;
     // Longer than the buffer: no key sends it, and the rest up to its end is dropped.
-    skipping_ = true;
+    skipping_ = Kind::controlSequence;
     consume(end_);
     return Result::incomplete;
 }
 
-KeyDecoder::Result KeyDecoder::skipControlSequence(Key& key) {
+KeyDecoder::Result KeyDecoder::singleShiftKey(std::size_t at, std::size_t openingLength, int modifiers, Key& key) {
+    const std::size_t start = at + openingLength;
+    Parameters parameters;
+    for (std::size_t i = start; i < end_; ++i) {
+        const unsigned char b = bytes_[i];
+        if (isFinalByte(b)) {
+            // A parameter before the final byte, where one is sent, holds the modifiers
+            // (Escape O 5 P: Ctrl-F1); after a separator, the second does.
+            const int held = Parameters::modifiers(parameters.values[parameters.count == 0 ? 0 : 1]);
+            return take(finalKey(b, 0, held | modifiers, true), i + 1, key);
+        }
+        if (b < 0x30 || b > 0x3F) {
+            // Cut short: Escape O alone was Alt with O.
+            if (i == 2 && at == 0 && bytes_[0] == escape) return take(altKey('O'), 2, key);
+            return take(unnamed(), i, key);
+        }
+        parameters.add(b);
+    }
+    if (end_ < capacity) return Result::incomplete;
+    skipping_ = Kind::controlSequence;
+    consume(end_);
+    return Result::incomplete;
+}
+
+std::size_t KeyDecoder::controlStringEnd(std::size_t from) const {
+    for (std::size_t i = from; i < end_; ++i) {
+        const unsigned char b = bytes_[i];
+        // The terminators, and the controls that cancel a string.
+        if (b == bell || b == cancel || b == substitute || (!utf8_ && b == stringTerminator)) return i + 1;
+        if (b == escape || (utf8_ && b == c1Lead)) {
+            if (i + 1 == end_) return goesOn;  // its terminator may be coming
+            const unsigned char after = bytes_[i + 1];
+            if (b == escape) return after == '\\' ? i + 2 : i;  // another sequence cuts it
+            if (after == stringTerminator) return i + 2;
+            ++i;  // a character of the text
+            continue;
+        }
+        // A control in the text is a key typed after the opening, no answer's string.
+        if (b < 0x20 || b == 0x7F) return i;
+    }
+    return goesOn;
+}
+
+KeyDecoder::Result KeyDecoder::controlStringKey(std::size_t openingLength, Key& key) {
+    const std::size_t end = controlStringEnd(openingLength);
+    if (end == openingLength && bytes_[0] == escape) return take(altKey(bytes_[1]), 2, key);  // Alt with ], P, ...
+    if (end != goesOn) return take(unnamed(), end, key);
+    if (end_ < capacity) return Result::incomplete;
+    // Longer than the buffer: the rest up to its terminator is dropped.
+    skipping_ = Kind::controlString;
+    dropString();
+    return Result::incomplete;
+}
+
+void KeyDecoder::dropString() {
+    // All but a last byte that may begin the terminator.
+    const unsigned char last = bytes_[end_ - 1];
+    consume(last == escape || (utf8_ && last == c1Lead) ? end_ - 1 : end_);
+}
+
+KeyDecoder::Result KeyDecoder::skipRest(Key& key) {
+    if (end_ == 0) return Result::incomplete;
+    if (skipping_ == Kind::controlString) {
+        const std::size_t end = controlStringEnd(0);
+        if (end != goesOn) {
+            skipping_ = Kind::none;
+            return take(unnamed(), end, key);
+        }
+        dropString();
+        return Result::incomplete;
+    }
     for (std::size_t i = 0; i < end_; ++i) {
         const unsigned char b = bytes_[i];
         if (isInsideByte(b)) continue;
-        skipping_ = false;
+        skipping_ = Kind::none;
         return take(unnamed(), isFinalByte(b) ? i + 1 : i, key);
     }
     consume(end_);
@@ -220,16 +373,58 @@ KeyDecoder::Result KeyDecoder::skipControlSequence(Key& key) {
 
 Key KeyDecoder::takeIncomplete() {
     Key key = unnamed();
-    skipping_ = false;
-    if (end_ == 0) return key;
-    if (bytes_[0] != escape)
-        key = character('?');
-    else if (end_ == 1)
+    std::size_t length = end_;
+    if (skipping_ != Kind::none) {
+        skipping_ = Kind::none;
+    } else if (end_ == 0) {
+        return key;
+    } else if (bytes_[0] != escape) {
+        const Opening opening = openingAt(0);
+        if (opening.kind == Kind::none) key = character('?');  // a character cut short
+    } else if (end_ == 1) {
         key = character(escape);
-    else if (end_ == 2)
+    } else if (bytes_[1] == escape) {
+        // Escape, and another that no sequence followed: two Escapes.
+        if (end_ == 2) {
+            key = character(escape);
+            length = 1;
+        }
+    } else if (end_ == 2 && bytes_[1] < 0x80) {
         key = altKey(bytes_[1]);
-    consume(end_);
+    }
+    consume(length);
     return key;
+}
+
+std::size_t KeyStream::feed(const char* bytes, std::size_t count, Nanoseconds now) {
+    const std::size_t fitted = decoder_.feed(bytes, count);
+    if (fitted > 0) latestByte_ = now;
+    return fitted;
+}
+
+bool KeyStream::take(Key& key, Nanoseconds now, Nanoseconds& due) {
+    due = never;
+    const KeyDecoder::Result result = decoder_.next(key);
+    if (result == KeyDecoder::Result::key) return true;
+    if (result != KeyDecoder::Result::incomplete) return false;
+    if (now - latestByte_ >= escapeWait_ || decoder_.room() == 0) {
+        key = decoder_.takeIncomplete();
+        return true;
+    }
+    due = latestByte_ + escapeWait_;
+    return false;
+}
+
+Nanoseconds escapeWaitFrom(const char* escdelay) {
+    // Up to a minute: longer is no wait a user means.
+    constexpr long longest = 60'000;
+    if (escdelay == nullptr || *escdelay == 0) return defaultEscapeWait;
+    long milliseconds = 0;
+    for (const char* c = escdelay; *c != 0; ++c) {
+        if (*c < '0' || *c > '9') return defaultEscapeWait;
+        if (milliseconds < longest) milliseconds = milliseconds * 10 + (*c - '0');
+    }
+    return (milliseconds < longest ? milliseconds : longest) * nanosecondsPerMillisecond;
 }
 
 }  // namespace quenlix

@@ -17,11 +17,11 @@ std::vector<int> codes(const Key& key) {
     return out;
 }
 
-// Feeds the parts in turn, in reads of at most 64 bytes as the terminal device makes
-// them, taking every whole key after each read; a sequence still incomplete with the
-// buffer full, or after the last part, is taken as its wait ran out.
-std::vector<std::vector<int>> decode(const std::vector<std::string>& parts) {
-    KeyDecoder decoder;
+// Feeds the parts in turn, in reads of at most 64 bytes, taking every whole key after each
+// read; a sequence still incomplete with the buffer full, or after the last part, is taken
+// as its wait ran out, as often as one is left.
+std::vector<std::vector<int>> decode(const std::vector<std::string>& parts, bool utf8) {
+    KeyDecoder decoder(utf8);
     std::vector<std::vector<int>> keys;
     Key key;
     KeyDecoder::Result result = KeyDecoder::Result::none;
@@ -40,7 +40,7 @@ std::vector<std::vector<int>> decode(const std::vector<std::string>& parts) {
             }
         }
     }
-    if (result == KeyDecoder::Result::incomplete) {
+    while (result == KeyDecoder::Result::incomplete) {
         keys.push_back(codes(decoder.takeIncomplete()));
         takeAll();
     }
@@ -51,12 +51,13 @@ struct KeyCase {
     const char* name;
     std::vector<std::string> parts;
     std::vector<std::vector<int>> keys;
+    bool utf8 = true;  // else the terminal sends 8-bit controls, as where the locale is not UTF-8
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyDecoderTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyDecoderTest, TakesEachKeyWhole) { EXPECT_EQ(decode(GetParam().parts), GetParam().keys); }
+TEST_P(KeyDecoderTest, TakesEachKeyWhole) { EXPECT_EQ(decode(GetParam().parts, GetParam().utf8), GetParam().keys); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDecoderTest,
@@ -89,8 +90,113 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0}, {'z'}}},
         KeyCase{"long_sequence_cut_by_a_control_byte", {"\x1b[" + std::string(300, '1') + "\r"}, {{0}, {13}}},
         KeyCase{"long_sequence_that_never_ends", {"\x1b[" + std::string(500, '3')}, {{0}}},
-        KeyCase{"intermediate_byte_then_final", {"\x1b[1 qa"}, {{0}, {'a'}}}),
+        KeyCase{"intermediate_byte_then_final", {"\x1b[1 qa"}, {{0}, {'a'}}},
+        KeyCase{"two_escapes_then_alt_x", {"\x1b\x1b\x1bx"}, {{27}, {27}, {0, 0x2D}}},
+        // Escape before a key's sequence holds Alt (urxvt's Meta), as do the parameters of
+        // a single shift (older terminals' modified function keys).
+        KeyCase{"meta_arrows", {"\x1b\x1b[A\x1b\x1bOD\x1b\x1b[[B"}, {{0, 0x98}, {0, 0x9B}, {0, 0x69}}},
+        KeyCase{"meta_sequence_split_across_reads", {"\x1b", "\x1b", "[", "1;5", "C"}, {{0, 0x74}}},
+        KeyCase{"single_shift_with_modifiers", {"\x1bO5P\x1bO2Q\x1bO3A\x1bO1;5S"},
+                {{0, 0x5E}, {0, 0x55}, {0, 0x98}, {0, 0x61}}},
+        KeyCase{"keypad_enter_but_no_csi_m", {"\x1bOM\x1b[1;2M"}, {{13}, {0}}},
+        KeyCase{"single_shift_cut_is_alt_o", {"\x1bO\r"}, {{0, 0x18}, {13}}},
+        KeyCase{"alt_with_a_character_beyond_ascii", {"\x1b\xc3\xa9z\x1b\xe2\x82\xac"}, {{0}, {'z'}, {0}}},
+        KeyCase{"alt_with_a_character_split_across_reads", {"\x1b\xc3", "\xa9"}, {{0}}},
+        // Mouse reports: the X10 form's three characters are raw bytes, or UTF-8 ones
+        // where the terminal extends the form (1005); the SGR form is a control sequence.
+        KeyCase{"x10_mouse_reports", {"\x1b[M !!a\x1b[M \xff!b\x1b[M \xc4\x80!c"}, {{0}, {'a'}, {0}, {'b'}, {0}, {'c'}}},
+        KeyCase{"x10_mouse_report_split_across_reads", {"\x1b[M", " ", "!!"}, {{0}}},
+        KeyCase{"x10_mouse_report_cut", {"\x1b[M "}, {{0}}},
+        KeyCase{"sgr_mouse_press_and_release", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, {{0}, {0}}},
+        // A terminal's answer strings, each one keystroke, to BEL or to ST.
+        KeyCase{"colour_answers", {"\x1b]11;rgb:0000/0000/0000\x07x\x1b]10;rgb:ffff/ffff/ffff\x1b\\y"},
+                {{0}, {'x'}, {0}, {'y'}}},
+        KeyCase{"dcs_apc_pm_sos", {"\x1bP1$r0m\x1b\\\x1b_abc\x1b\\\x1b^de\x1b\\\x1bXgh\x1b\\z"},
+                {{0}, {0}, {0}, {0}, {'z'}}},
+        KeyCase{"string_split_at_its_terminator", {"\x1b]0;title\x1b", "\\z"}, {{0}, {'z'}}},
+        KeyCase{"string_cancelled", {"\x1b]abc\x18" "d"}, {{0}, {'d'}}},
+        KeyCase{"string_longer_than_the_buffer", {"\x1b]" + std::string(500, 'a') + "\x07" "b"}, {{0}, {'b'}}},
+        // Its terminator's Escape ends the third read, past the buffer's end.
+        KeyCase{"long_string_with_its_terminator_split", {"\x1bP" + std::string(189, 'a') + "\x1b\\c"}, {{0}, {'c'}}},
+        KeyCase{"long_string_cut_by_a_sequence", {"\x1b]" + std::string(300, 'a') + "\x1b[A"}, {{0}, {0, 0x48}}},
+        // A control in the text is a key typed after Alt with ], P, _, ^ or X.
+        KeyCase{"string_cut_by_a_typed_key", {"\x1bPab\rc"}, {{0}, {13}, {'c'}}},
+        KeyCase{"alt_bracket_then_enter", {"\x1b]\r"}, {{0, 0x1B}, {13}}},
+        KeyCase{"alt_bracket_alone", {"\x1b]"}, {{0, 0x1B}}},
+        KeyCase{"string_that_never_ends", {"\x1b]0;" + std::string(300, 'x')}, {{0}}},
+        // C1 controls: 8-bit where the locale is not UTF-8, as UTF-8 characters where it is.
+        KeyCase{"eight_bit_sequences", {"\x9b" "A\x8fP\x9d" "11;rgb:0/0/0\x9cx\x90" "1$r0m\x07"},
+                {{0, 0x48}, {0, 0x3B}, {0}, {'x'}, {0}}, false},
+        KeyCase{"eight_bit_characters", {"\xe9\x1b\xe9\x84"}, {{'?'}, {0}, {'?'}}, false},
+        KeyCase{"eight_bit_sequence_cut", {"\x9b"}, {{0}}, false},
+        KeyCase{"c1_controls_as_utf8", {"\xc2\x9b" "A\xc2\x9d" "0;t\xc2\x9c" "\xc2\xa9"}, {{0, 0x48}, {0}, {'?'}}},
+        KeyCase{"no_eight_bit_sequence_in_utf8", {"\x9b" "A"}, {{'?'}, {'A'}}}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
+
+constexpr Nanoseconds ms = nanosecondsPerMillisecond;
+
+// Keys taken at times, from bytes fed at times: {at, bytes} feeds, {at, ""} asks.
+struct Moment {
+    Nanoseconds at;
+    std::string bytes;
+};
+
+// The keys taken at each ask, and when the last ask was told to ask again.
+std::vector<std::vector<int>> keysAt(const std::vector<Moment>& moments, Nanoseconds escapeWait, Nanoseconds& due) {
+    KeyStream stream(true, escapeWait);
+    std::vector<std::vector<int>> keys;
+    for (const Moment& m : moments) {
+        if (!m.bytes.empty()) {
+            stream.feed(m.bytes.data(), m.bytes.size(), m.at);
+            continue;
+        }
+        Key key;
+        while (stream.take(key, m.at, due)) keys.push_back(codes(key));
+    }
+    return keys;
+}
+
+TEST(KeyStreamTest, ASequenceIsWaitedForFromItsLatestByte) {
+    const struct {
+        const char* name;
+        std::vector<Moment> moments;
+        std::vector<std::vector<int>> keys;
+        Nanoseconds due;
+    } cases[] = {
+        {"lone escape, not yet", {{0, "\x1b"}, {0, ""}, {99 * ms, ""}}, {}, 100 * ms},
+        {"lone escape, in time", {{0, "\x1b"}, {100 * ms, ""}}, {{27}}, never},
+        {"an arrow whose escape came 40 ms early",
+         {{0, "\x1b"}, {40 * ms, ""}, {40 * ms, "[A"}, {40 * ms, ""}},
+         {{0, 0x48}},
+         never},
+        {"each byte 90 ms after the last",
+         {{0, "\x1b"}, {90 * ms, "["}, {180 * ms, "1"}, {180 * ms, ""}, {270 * ms, "A"}, {270 * ms, ""}},
+         {{0, 0x48}},
+         never},
+        {"two escapes, both once the wait is over", {{0, "\x1b\x1b"}, {100 * ms, ""}}, {{27}, {27}}, never},
+        {"alt bracket after the wait", {{0, "\x1b["}, {50 * ms, ""}, {100 * ms, ""}}, {{0, 0x1A}}, never},
+        {"keys, then a started sequence", {{0, "ab\x1b"}, {10 * ms, ""}}, {{'a'}, {'b'}}, 100 * ms},
+    };
+    for (const auto& c : cases) {
+        Nanoseconds due = 0;
+        EXPECT_EQ(keysAt(c.moments, defaultEscapeWait, due), c.keys) << c.name;
+        EXPECT_EQ(due, c.due) << c.name;
+    }
+}
+
+TEST(KeyStreamTest, EscdelayNamesTheWaitInMilliseconds) {
+    const struct {
+        const char* value;
+        Nanoseconds wait;
+    } cases[] = {{nullptr, 100 * ms}, {"", 100 * ms},      {"0", 0},
+                 {"25", 25 * ms},     {"1000", 1000 * ms}, {"abc", 100 * ms},
+                 {"-5", 100 * ms},    {"12x", 100 * ms},   {"99999999999999999999", 60'000 * ms}};
+    for (const auto& c : cases) EXPECT_EQ(escapeWaitFrom(c.value), c.wait) << (c.value ? c.value : "unset");
+
+    // With no wait, an Escape is taken as soon as it is asked for.
+    Nanoseconds due = 0;
+    EXPECT_EQ(keysAt({{0, "\x1b"}, {0, ""}}, escapeWaitFrom("0"), due), (std::vector<std::vector<int>>{{27}}));
+}
 
 }  // namespace
 }  // namespace quenlix
