@@ -1,19 +1,28 @@
 #include "host/terminal_check.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
-
-#define NCURSES_NOMACROS
-#include <curses.h>
-#include <term.h>
 
 #include "console/screen.hpp"
 #include "console/terminal/terminal_size.hpp"
 
+// Last: term.h defines a macro for each capability's name.
+#include <term.h>
+
 namespace quenlix {
 
 namespace {
+
+// The longest terminal type name terminfo looks up.
+constexpr std::size_t longestTypeName = 512;
+// Descriptors the device opens beside the three standard ones: the wake-up pipe's two
+// and the terminal once more; the terminfo entry's file is open meanwhile, before them.
+constexpr int descriptorsNeeded = 3;
 
 bool hasString(const char* capability) {
     const char* value = tigetstr(capability);
@@ -25,16 +34,53 @@ std::string terminalTypeName() {
     return name == nullptr || *name == 0 ? std::string() : std::string(name);
 }
 
+// How descriptor fd was opened: O_RDONLY, O_WRONLY or O_RDWR.
+int accessMode(int fd) { return fcntl(fd, F_GETFL) & O_ACCMODE; }
+
+// Whether descriptorsNeeded more descriptors can be opened; errno says why not.
+bool descriptorsLeft() {
+    int opened[descriptorsNeeded];
+    int count = 0;
+    while (count < descriptorsNeeded) {
+        const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) break;
+        opened[count++] = fd;
+    }
+    const int why = errno;
+    for (int i = 0; i < count; ++i) close(opened[i]);
+    errno = why;
+    return count == descriptorsNeeded;
+}
+
 }  // namespace
 
 Report checkTerminal() {
     if (!isatty(STDIN_FILENO)) return {"cannot use standard input", "it is not a terminal; run the program in one"};
-    if (!isatty(STDOUT_FILENO)) return {"cannot use standard output", "it is not a terminal; run the program in one"};
+    if (accessMode(STDIN_FILENO) == O_WRONLY)
+        return {"cannot use standard input", "the terminal is open for writing only there, so no key can be read"};
+    if (!isatty(STDOUT_FILENO))
+        return {"cannot use standard output",
+                "it is not a terminal; run the program in one, or use --list for the messages as lines of text"};
+    if (accessMode(STDOUT_FILENO) == O_RDONLY)
+        return {"cannot use standard output", "the terminal is open for reading only there, so nothing can be shown"};
+
+    if (!descriptorsLeft()) {
+        if (errno != EMFILE) return {"cannot use the terminal", std::strerror(errno)};
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        return {"cannot use the terminal", "too many open files: the limit (ulimit -n) is " +
+                                               std::to_string(limit.rlim_cur) + ", and the program needs " +
+                                               std::to_string(descriptorsNeeded) + " more than are open"};
+    }
 
     const std::string type = terminalTypeName();
     if (type.empty()) return {"cannot use the terminal", "its type is not known (TERM is not set)"};
+    if (type.size() > longestTypeName)
+        return {"cannot use the terminal", "its type's name (TERM) is " + std::to_string(type.size()) +
+                                               " characters long; no terminal type has a name over " +
+                                               std::to_string(longestTypeName)};
     int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
         if (status == -1) return {"cannot use the terminal", "the terminfo database cannot be found"};
         if (status == 1)
             return {"cannot use the terminal",
@@ -43,13 +89,16 @@ Report checkTerminal() {
     }
     if (!hasString("cup")) return {"cannot use the terminal", "type \"" + type + "\" cannot place the cursor"};
 
-    TerminalSize size = currentTerminalSize();
-    if (size.columnCount == 0) size = {tigetnum("cols"), tigetnum("lines")};
-    if (size.columnCount < screenColumns || size.rowCount < screenRows)
-        return {"terminal too small", "it has " + std::to_string(size.columnCount > 0 ? size.columnCount : 0) +
-                                          " columns and " + std::to_string(size.rowCount > 0 ? size.rowCount : 0) +
-                                          " rows; it needs at least " + std::to_string(screenColumns) +
-                                          " columns and " + std::to_string(screenRows) + " rows"};
+    const TerminalSize size = currentTerminalSize();
+    if (size.columnCount == 0 || size.rowCount == 0)
+        return {"cannot use the terminal",
+                "its size is not known (the system reports 0 columns or rows); set it, "
+                "for example with \"stty rows 25 cols 80\""};
+    if (size.columnCount < screenColumns || size.rowCount < shownRowsAtLeast)
+        return {"terminal too small", "it has " + std::to_string(size.columnCount) + " columns and " +
+                                          std::to_string(size.rowCount) + " rows; it needs at least " +
+                                          std::to_string(screenColumns) + " columns and " +
+                                          std::to_string(shownRowsAtLeast) + " rows"};
     return {};
 }
 

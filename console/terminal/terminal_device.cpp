@@ -1,10 +1,14 @@
 #include "console/terminal/terminal_device.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <poll.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <string>
 #include <unistd.h>
 
 #include "console/palette.hpp"
@@ -15,212 +19,105 @@ namespace quenlix {
 
 namespace {
 
-char printable(char ch) {
-    const auto code = static_cast<unsigned char>(ch);
-    return code >= 32 && code < 127 ? ch : '?';
+// Whether the user's locale sends and shows UTF-8, read without changing the program's.
+bool localeIsUtf8() {
+    if (locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr)) {
+        const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+        freelocale(locale);
+        return utf8;
+    }
+    // A locale the system does not have: its name says, as a terminal would take it.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == 0) continue;
+        std::string lower;
+        for (const char* c = value; *c != 0; ++c)
+            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+    }
+    return false;
+}
+
+LineEnds lineEndsOf(const termios* modes) {
+    if (modes == nullptr) return LineEnds{};
+    const bool processed = (modes->c_oflag & OPOST) != 0;
+    return LineEnds{true, processed && (modes->c_oflag & ONLCR) != 0, !(processed && (modes->c_oflag & OCRNL) != 0)};
+}
+
+// The bytes that give the terminal back from a screen as the device draws it.
+void leaveBytes(const TerminalCapabilities& c, bool fullScreen, TerminalOutput& out) {
+    if (fullScreen) out.emit(c.leaveFullScreen);
+    out.emit(c.resetAttributes);
+    out.emit(c.showCursor);
 }
 
 }  // namespace
 
 TerminalDevice::TerminalDevice(const char* program)
-    : program_(program), scheme_(colourScheme(TerminfoOutput::colourCount(), std::getenv("NO_COLOR"))) {
-    haveFoundModes_ = tcgetattr(STDIN_FILENO, &foundModes_) == 0;
-    // What an ending signal writes: the normal screen's attributes and cursor back, and
-    // from the full screen the normal screen first.
-    TerminfoOutput leave;
-    leave.resetAttributes();
-    leave.showCursor(true);
-    const std::string leaveNormal = leave.take();
-    leave.leaveAlternateScreen();
-    const std::string leaveFull = leave.take() + leaveNormal;
+    : program_(program),
+      capabilities_(TerminalCapabilities::fromTerminfo()),
+      scheme_(ScreenPainter::usableScheme(capabilities_, colourScheme(capabilities_.colours, std::getenv("NO_COLOR")))),
+      haveFoundModes_(tcgetattr(STDIN_FILENO, &foundModes_) == 0),
+      out_(STDOUT_FILENO),
+      painter_(capabilities_, scheme_, lineEndsOf(haveFoundModes_ ? &foundModes_ : nullptr), out_),
+      keys_(localeIsUtf8(), escapeWaitFrom(std::getenv("ESCDELAY"))) {
+    // What an ending signal writes, after a CAN that ends any sequence a cut write left
+    // open: the same strings the device gives the terminal back with.
+    TerminalOutput leave(-1);
+    leaveBytes(capabilities_, false, leave);
+    const std::string leaveNormal(leave.data(), leave.size());
+    leave.clear();
+    leaveBytes(capabilities_, true, leave);
+    const std::string leaveFull(leave.data(), leave.size());
     if (!terminal_signals::install(haveFoundModes_ ? &foundModes_ : nullptr, leaveFull.c_str(), leaveNormal.c_str()))
         fail("cannot watch for signals: no pipe can be made");
+    keyboard_ = KeyboardReader(STDIN_FILENO, terminal_signals::wakeDescriptor());
+    const TerminalSize size = currentTerminalSize();
+    painter_.setSize(size.rowCount, size.columnCount);
 }
 
 TerminalDevice::~TerminalDevice() {
-    if (display_ != Display::none || keyboardModesSet_) restoreTerminal();
-    curses_.end();
+    if (display_ != Display::none || terminalTaken_) giveTerminalBack();
     terminal_signals::uninstall();
-}
-
-TerminalDevice::Nanoseconds TerminalDevice::now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<Nanoseconds>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    releaseTerminfo();
 }
 
 void TerminalDevice::setMode(int mode) {
     serviceSignals();
-    if (mode == graphicsMode) {
-        if (display_ != Display::full) {
-            if (!curses_.started()) {
-                if (!curses_.start(scheme_)) fail("cannot use the terminal: ncurses cannot start on it");
-            } else {
-                curses_.resume();
-            }
-            keyboardModesSet_ = false;
-            display_ = Display::full;
-            terminal_signals::setShown(terminal_signals::Shown::fullScreen);
-        }
-        // The Console blanks the model next; every cell is sent again, with the first
-        // frame that has something on it: the first key poll's, or one frame from now.
-        frontValid_ = false;
-        nextFrame_ = now() + frame;
-        return;
+    const Display wanted = mode == graphicsMode ? Display::full : Display::normal;
+    if (display_ != wanted) {
+        if (display_ == Display::full) out_.emit(capabilities_.leaveFullScreen);
+        display_ = wanted;
+        terminalTaken_ = false;
+        takeTerminal();
     }
-    enterNormalScreen();
+    // The Console blanks the model next; every cell is sent on a cleared screen with the
+    // first frame that has something on it: the first key poll's, or one frame from now.
+    repaintDue_ = true;
+    pacer_.holdFrom(monotonicNow());
 }
 
-void TerminalDevice::enterNormalScreen() {
-    if (display_ == Display::full) curses_.leave();
-    display_ = Display::normal;
-    terminal_signals::setShown(terminal_signals::Shown::normalScreen);
+void TerminalDevice::takeTerminal() {
     setKeyboardModes();
-    terminfo_.showCursor(false);
-    terminfo_.clearScreen();
-    fillGrid(front_);
-    frontValid_ = true;
-    pending_ = true;
+    if (display_ == Display::full) out_.emit(capabilities_.enterFullScreen);
+    out_.emit(capabilities_.hideCursor);
+    terminal_signals::setShown(display_ == Display::full ? terminal_signals::Shown::fullScreen
+                                                         : terminal_signals::Shown::normalScreen);
+    terminalTaken_ = true;
 }
 
-void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
-    screen_ = &screen;
-    rowsToSend_ |= changedRows;
-    serviceSignals();
-    pending_ = true;
-    flushIfDue();
-}
-
-void TerminalDevice::flushIfDue() {
-    if (pending_ && now() >= nextFrame_) flush();
-}
-
-void TerminalDevice::flush() {
-    pending_ = false;
-    nextFrame_ = now() + frame;
-    if (redrawDue_) redrawAll();
-    if (screen_ == nullptr || display_ == Display::none) return;
-    const std::uint32_t rows = frontValid_ ? rowsToSend_ : allRows;
-    rowsToSend_ = 0;
-    if (display_ == Display::full)
-        drawFull(rows);
-    else
-        drawNormal(rows);
-    frontValid_ = true;
-}
-
-void TerminalDevice::drawFull(std::uint32_t rows) {
-    const int shownRows = curses_.height();
-    const int shownColumns = curses_.width();
-    for (int r = 0; r < screenRows; ++r) {
-        if ((rows & rowBit(r + 1)) == 0) continue;
-        for (int c = 0; c < screenColumns; ++c) {
-            const Cell& cell = screen_->cells[r][c];
-            if (frontValid_ && front_[r][c] == cell) continue;
-            front_[r][c] = cell;
-            if (r < shownRows && c < shownColumns) curses_.put(r, c, printable(cell.ch), cell.fg & 15);
-        }
+void TerminalDevice::giveTerminalBack() {
+    if (display_ != Display::none) {
+        // Without a screen of its own, the full screen stays: the shell goes on below it.
+        if (display_ == Display::full && capabilities_.leaveFullScreen == nullptr)
+            painter_.moveTo(painter_.shownRows() - 1, 0);
+        leaveBytes(capabilities_, display_ == Display::full, out_);
     }
-    curses_.update();
-}
-
-void TerminalDevice::drawNormal(std::uint32_t rows) {
-    const TerminalSize size = currentTerminalSize();
-    const int shownRows = size.rowCount > 0 ? size.rowCount : screenRows;
-    const int shownColumns = size.columnCount > 0 ? size.columnCount : screenColumns;
-    for (int r = 0; r < screenRows; ++r) {
-        if ((rows & rowBit(r + 1)) == 0) continue;
-        int c = 0;
-        while (c < screenColumns) {
-            const bool changed = !frontValid_ || front_[r][c] != screen_->cells[r][c];
-            if (!changed || r >= shownRows || c >= shownColumns) {
-                front_[r][c] = screen_->cells[r][c];
-                ++c;
-                continue;
-            }
-            // One run of changed cells after one cursor move.
-            terminfo_.moveTo(r, c);
-            while (c < screenColumns && c < shownColumns && (!frontValid_ || front_[r][c] != screen_->cells[r][c])) {
-                const Cell& cell = screen_->cells[r][c];
-                terminfo_.setColour(terminalColour(cell.fg & 15, scheme_));
-                terminfo_.put(printable(cell.ch));
-                front_[r][c] = cell;
-                ++c;
-            }
-        }
-    }
-    terminfo_.flush();
-}
-
-void TerminalDevice::redrawAll() {
-    redrawDue_ = false;
-    if (display_ == Display::full) {
-        const TerminalSize size = currentTerminalSize();
-        if (size.columnCount > 0)
-            curses_.resize(size.rowCount, size.columnCount);
-        else
-            curses_.repaintAll();
-        frontValid_ = false;
-    } else if (display_ == Display::normal) {
-        terminfo_.clearScreen();
-        fillGrid(front_);
-        frontValid_ = true;
-        rowsToSend_ = allRows;
-    }
-}
-
-void TerminalDevice::redrawAtNextFrame() {
-    redrawDue_ = true;
-    pending_ = true;
-    flushIfDue();
-}
-
-void TerminalDevice::serviceSignals() {
-    const terminal_signals::Pending pending = terminal_signals::take();
-    if (pending.stop) {
-        suspend();
-    } else if (pending.continued || pending.resized) {
-        // Stopped and continued from outside, the terminal's modes may have changed too.
-        if (pending.continued) {
-            if (display_ == Display::full) curses_.reclaim();
-            if (display_ == Display::normal) setKeyboardModes();
-        }
-        // However many resizes come, the screen is drawn again at most once a frame.
-        if (display_ != Display::none) redrawAtNextFrame();
-    }
-}
-
-void TerminalDevice::suspend() {
-    {
-        // The shell may have taken the terminal back already, when another process of
-        // the job stopped first: giving it back must not stop the program there. (The
-        // modes set then are those the shell gave the job, as it sets them itself.)
-        const terminal_signals::TerminalCallsGoThrough goThrough;
-        restoreTerminal();
-    }
-    terminal_signals::stopHere();
-    if (display_ == Display::full) {
-        curses_.resume();
-        terminal_signals::setShown(terminal_signals::Shown::fullScreen);
-    } else if (display_ == Display::normal) {
-        setKeyboardModes();
-        terminfo_.showCursor(false);
-        terminal_signals::setShown(terminal_signals::Shown::normalScreen);
-    }
-    if (display_ != Display::none) redrawAtNextFrame();
-}
-
-void TerminalDevice::restoreTerminal() {
-    if (display_ == Display::full) {
-        curses_.leave();
-    } else if (display_ == Display::normal) {
-        terminfo_.resetAttributes();
-        terminfo_.showCursor(true);
-        terminfo_.flush();
-    }
+    out_.flush();
     terminal_signals::setShown(terminal_signals::Shown::nothing);
     if (haveFoundModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &foundModes_);
-    keyboardModesSet_ = false;
+    terminalTaken_ = false;
+    painter_.forget();
 }
 
 void TerminalDevice::setKeyboardModes() {
@@ -231,84 +128,118 @@ void TerminalDevice::setKeyboardModes() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
-    keyboardModesSet_ = true;
 }
 
-bool TerminalDevice::readKeyboard() {
-    char bytes[64];
-    std::size_t wanted = keys_.room() < sizeof bytes ? keys_.room() : sizeof bytes;
-    if (wanted == 0) return true;
-    const ssize_t n = read(STDIN_FILENO, bytes, wanted);
-    if (n > 0) {
-        keys_.feed(bytes, static_cast<std::size_t>(n));
-        // A sequence still coming in is waited for from its latest byte.
-        incompleteSince_ = 0;
-        return true;
+void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
+    screen_ = &screen;
+    rowsChanged_ |= changedRows;
+    serviceSignals();
+    pacer_.changed();
+    if (pacer_.due(monotonicNow())) showFrame();
+}
+
+void TerminalDevice::showFrame() {
+    pacer_.shown(monotonicNow());
+    if (screen_ == nullptr || display_ == Display::none) return;
+    std::uint32_t rows = rowsChanged_;
+    rowsChanged_ = 0;
+    if (repaintDue_) {
+        repaintDue_ = false;
+        // A size the system does not know leaves the last one known.
+        const TerminalSize size = currentTerminalSize();
+        if (size.rowCount > 0 && size.columnCount > 0) painter_.setSize(size.rowCount, size.columnCount);
+        painter_.clear(display_ == Display::full);
+        rows = allRows;
     }
-    return n < 0 && (errno == EINTR || errno == EAGAIN);
+    painter_.paint(screen_->cells, rows);
+    out_.flush();
+}
+
+void TerminalDevice::repaintAtNextFrame() {
+    repaintDue_ = true;
+    pacer_.changed();
+    if (pacer_.due(monotonicNow())) showFrame();
+}
+
+void TerminalDevice::serviceSignals() {
+    const terminal_signals::Noted noted = terminal_signals::takeNoted();
+    if (noted.stop) {
+        suspend();
+    } else if (noted.continued || noted.resized) {
+        // Stopped and continued from outside, the terminal's modes may have changed too.
+        if (noted.continued && terminalTaken_) {
+            setKeyboardModes();
+            out_.emit(capabilities_.hideCursor);
+        }
+        // However many resizes come, the screen is drawn again at most once a frame.
+        if (display_ != Display::none) repaintAtNextFrame();
+    }
+}
+
+void TerminalDevice::suspend() {
+    {
+        // The shell may have taken the terminal back already, when another process of
+        // the job stopped first: giving it back must not stop the program there. (The
+        // modes set then are those the shell gave the job, as it sets them itself.)
+        const terminal_signals::TerminalCallsGoThrough goThrough;
+        giveTerminalBack();
+    }
+    terminal_signals::stopHere();
+    if (display_ == Display::none) return;
+    takeTerminal();
+    repaintAtNextFrame();
 }
 
 bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
-    if (display_ != Display::full && !keyboardModesSet_) setKeyboardModes();
+    if (!terminalTaken_) takeTerminal();
     for (;;) {
         serviceSignals();
-        const KeyDecoder::Result result = keys_.next(key);
-        if (result == KeyDecoder::Result::key) {
-            incompleteSince_ = 0;
-            return true;
-        }
-        const Nanoseconds t = now();
-        if (result == KeyDecoder::Result::incomplete) {
-            if (incompleteSince_ == 0) incompleteSince_ = t;
-            if (t - incompleteSince_ >= escapeWait || keys_.room() == 0) {
-                key = keys_.takeIncomplete();
-                incompleteSince_ = 0;
-                return true;
-            }
-        }
-        if (pending_ && t >= nextFrame_) flush();
-        if (deadline != forever && t >= deadline) return false;
+        const Nanoseconds now = monotonicNow();
+        Nanoseconds sequenceDue = never;
+        if (keys_.take(key, now, sequenceDue)) return true;
+        if (pacer_.due(now)) showFrame();
+        if (now >= deadline) return false;
 
-        // Sleep until a key or a signal comes, or the deadline, the next frame or the
-        // end of an escape sequence's wait is reached.
-        Nanoseconds until = deadline;
-        auto earliest = [&until](Nanoseconds limit) {
-            if (until == forever || limit < until) until = limit;
-        };
-        if (pending_) earliest(nextFrame_);
-        if (result == KeyDecoder::Result::incomplete) earliest(incompleteSince_ + escapeWait);
-        timespec timeout{};
-        if (until != forever) {
-            const Nanoseconds left = until > t ? until - t : 0;
-            timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
-            timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
-        }
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::wakeDescriptor(), POLLIN, 0}};
-        if (ppoll(watched, 2, until == forever ? nullptr : &timeout, nullptr) <= 0) continue;
+        // Sleep until a key or a signal comes, or the deadline, the next frame or the end
+        // of a started sequence's wait.
+        Nanoseconds until = deadline < sequenceDue ? deadline : sequenceDue;
+        if (pacer_.waiting() && pacer_.nextFrame() < until) until = pacer_.nextFrame();
+        char byte = 0;
+        bool woken = false;
+        const KeyboardReader::Waited waited = keyboard_.wait(until == never ? never : until - now, byte, woken);
         // A handler notes its signal before it writes the wake-up byte, so the signals
         // taken at the top of the loop include every one that woke this wait.
-        if ((watched[1].revents & POLLIN) != 0) terminal_signals::clearWake();
-        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readKeyboard())
-            fail("cannot read the keyboard: the terminal has closed");
+        if (woken) terminal_signals::clearWake();
+        switch (waited) {
+            case KeyboardReader::Waited::byte: keys_.feed(&byte, 1, monotonicNow()); break;
+            case KeyboardReader::Waited::nothing: break;
+            case KeyboardReader::Waited::closed: fail("cannot read the keyboard: the terminal has closed");
+            case KeyboardReader::Waited::failed: {
+                char report[160];
+                std::snprintf(report, sizeof report, "cannot read the keyboard: waiting for it failed: %s",
+                              std::strerror(keyboard_.error()));
+                fail(report);
+            }
+        }
     }
 }
 
 bool TerminalDevice::pollKey(Key& key) {
     serviceSignals();
-    const Nanoseconds t = now();
-    if (pending_ && (t >= nextFrame_ || !frontValid_)) flush();
+    const Nanoseconds now = monotonicNow();
+    if (pacer_.waiting() && (pacer_.due(now) || repaintDue_)) showFrame();
     // With no key waiting, this poll lasts until the next frame is shown.
-    const Nanoseconds deadline = nextFrame_ > t ? nextFrame_ : t + frame;
+    const Nanoseconds deadline = pacer_.nextFrame() > now ? pacer_.nextFrame() : now + FramePacer::frameTime;
     if (takeKey(key, deadline)) return true;
-    if (pending_) flush();
+    if (pacer_.waiting()) showFrame();
     return false;
 }
 
 Key TerminalDevice::waitKey() {
     serviceSignals();
-    if (pending_) flush();
+    if (pacer_.waiting()) showFrame();
     Key key;
-    takeKey(key, forever);
+    takeKey(key, never);
     return key;
 }
 
@@ -323,8 +254,10 @@ ClockTime TerminalDevice::clockTime() {
 }
 
 void TerminalDevice::fail(const char* report) {
-    restoreTerminal();
+    giveTerminalBack();
+    display_ = Display::none;
     terminal_signals::uninstall();
+    releaseTerminfo();
     std::fprintf(stderr, "%s: %s\n", program_, report);
     std::fflush(stderr);
     std::exit(1);
@@ -332,12 +265,15 @@ void TerminalDevice::fail(const char* report) {
 
 void TerminalDevice::finish(int row, int column) {
     serviceSignals();
-    if (pending_) flush();
+    if (pacer_.waiting()) showFrame();
     // Giving the terminal back resets the colours and shows the cursor where it is put here.
-    if (display_ == Display::normal) terminfo_.moveTo(row - 1, column - 1);
-    restoreTerminal();
+    if (display_ == Display::normal) {
+        const int r = row - 1 < painter_.shownRows() ? row - 1 : painter_.shownRows() - 1;
+        const int c = column - 1 < painter_.shownColumns() ? column - 1 : painter_.shownColumns() - 1;
+        painter_.moveTo(r, c);
+    }
+    giveTerminalBack();
     display_ = Display::none;
-    curses_.end();
     terminal_signals::uninstall();
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The Device on a terminal: mode 8 full screen on the alternate screen, mode 0 on the
-// normal screen where it stays after the program ends; only the cells that changed are
-// sent, at most once a frame; keys, resizes and Ctrl-Z are handled on the main path, the
-// ending signals in their handler (terminal_signals).
+// normal screen where it stays after the program ends. One copy of the cells shown (the
+// painter's); what differs is sent at most once a frame, in one write. Keys, resizes and
+// Ctrl-Z are handled on the main path, the ending signals in their handler
+// (terminal_signals).
 #include <cstdint>
+#include <termios.h>
 
 #include "console/device.hpp"
 #include "console/screen.hpp"
-#include "console/terminal/curses_display.hpp"
+#include "console/terminal/frame_pacer.hpp"
 #include "console/terminal/key_decoder.hpp"
-#include "console/terminal/terminfo_output.hpp"
-
-#include <termios.h>
+#include "console/terminal/keyboard_reader.hpp"
+#include "console/terminal/screen_painter.hpp"
+#include "console/terminal/terminal_output.hpp"
 
 namespace quenlix {
 
@@ -37,56 +39,43 @@ public:
 
 private:
     enum class Display { none, full, normal };
-    using Nanoseconds = std::int64_t;
-    static constexpr Nanoseconds frame = 1'000'000'000 / 60;
-    static constexpr Nanoseconds escapeWait = 25'000'000;
-    static constexpr Nanoseconds forever = -1;
 
-    static Nanoseconds now();
-    // Acts on the signals that arrived: suspends or redraws. (The ending signals end
-    // the program in their handler.)
+    // Acts on the noted signals: suspends, or repaints. (The ending signals end the
+    // program in their handler.)
     void serviceSignals();
     void suspend();
-    // The whole screen again, as on a terminal whose content is unknown, at the next
-    // frame; redrawAll() makes ready for it as that frame begins.
-    void redrawAtNextFrame();
-    void redrawAll();
-
-    // Sends what changed since the last frame.
-    void flush();
-    void flushIfDue();
-    void drawFull(std::uint32_t rows);
-    void drawNormal(std::uint32_t rows);
-    void enterNormalScreen();
-
-    // A whole key by the deadline (forever: no deadline), while frames go on being shown.
-    bool takeKey(Key& key, Nanoseconds deadline);
-    // Reads what the keyboard has sent; false when the terminal has gone.
-    bool readKeyboard();
-    // Keys unbuffered and unechoed on the normal screen.
+    // Takes the terminal for the display in force: keys unbuffered and unechoed, the full
+    // screen's own screen, the cursor hidden.
+    void takeTerminal();
+    // Gives it back as found: attributes, cursor shown, normal screen, modes.
+    void giveTerminalBack();
     void setKeyboardModes();
-    // Leaves the terminal as it was found: normal screen, cursor shown, modes reset.
-    void restoreTerminal();
+
+    // Sends what changed since the last frame; or, when the terminal's content is not
+    // known, clears it and sends every cell.
+    void showFrame();
+    // The next frame clears the terminal and sends every cell.
+    void repaintAtNextFrame();
+
+    // A whole key by the deadline (never: no deadline), while frames go on being shown.
+    bool takeKey(Key& key, Nanoseconds deadline);
 
     const char* program_;
-    Display display_ = Display::none;
-    CursesDisplay curses_;
-    TerminfoOutput terminfo_;
+    TerminalCapabilities capabilities_;
     ColourScheme scheme_;  // for both screens, chosen once
     termios foundModes_{};
-    bool haveFoundModes_ = false;
-    bool keyboardModesSet_ = false;
+    bool haveFoundModes_;
+    TerminalOutput out_;
+    ScreenPainter painter_;
+    KeyStream keys_;
+    KeyboardReader keyboard_;
+    FramePacer pacer_;
 
+    Display display_ = Display::none;
+    bool terminalTaken_ = false;
     const Screen* screen_ = nullptr;
-    Cell front_[screenRows][screenColumns]{};
-    bool frontValid_ = false;
-    std::uint32_t rowsToSend_ = 0;  // rows that may differ from front_ at the next frame
-    bool pending_ = false;
-    bool redrawDue_ = false;  // the next frame sends the whole screen again
-    Nanoseconds nextFrame_ = 0;
-
-    KeyDecoder keys_;
-    Nanoseconds incompleteSince_ = 0;
+    std::uint32_t rowsChanged_ = 0;  // rows that may differ from what is shown
+    bool repaintDue_ = false;
 };
 
 }  // namespace quenlix

@@ -113,13 +113,21 @@ void unblock(int signal) {
     _exit(128 + signal);
 }
 
-// Whether the program's process group has the terminal (its shell has not taken it back).
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// Whether setting the terminal's modes reaches it without taking it from a shell: the
+// program's process group has it, or the terminal is not the program's controlling one
+// (started by setsid, with no job control over it).
+bool modesReachTerminal() {
+    const int savedErrno = errno;
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    const bool reach = foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
+    errno = savedErrno;
+    return reach;
+}
 
 // Runs with every other signal blocked, SIGTTOU included.
 void onEndingSignal(int signal) {
     // Modes first: setting them waits for nothing, while the terminal may take no output.
-    if (haveModesToRestore && inForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &modesToRestore);
+    if (haveModesToRestore && modesReachTerminal()) tcsetattr(STDIN_FILENO, TCSANOW, &modesToRestore);
     const int shown = shownNow;
     if (shown != static_cast<int>(Shown::nothing)) {
         const int which = shown == static_cast<int>(Shown::fullScreen) ? 0 : 1;
@@ -229,18 +237,18 @@ void clearWake() {
     }
 }
 
-Pending take() {
+Noted takeNoted() {
     // A flag is cleared only once seen, so a signal arriving meanwhile is kept.
     auto takeFlag = [](volatile std::sig_atomic_t& flag) {
         const int value = flag;
         if (value != 0) flag = 0;
         return value != 0;
     };
-    Pending pending;
-    pending.stop = takeFlag(stopSignal);
-    pending.resized = takeFlag(resizeSignal);
-    pending.continued = takeFlag(continueSignal);
-    return pending;
+    Noted arrived;
+    arrived.stop = takeFlag(stopSignal);
+    arrived.resized = takeFlag(resizeSignal);
+    arrived.continued = takeFlag(continueSignal);
+    return arrived;
 }
 
 TerminalCallsGoThrough::TerminalCallsGoThrough() {

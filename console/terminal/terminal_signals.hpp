@@ -8,8 +8,8 @@
 
 namespace quenlix::terminal_signals {
 
-// What arrived since the last take().
-struct Pending {
+// The noted signals that arrived since the last takeNoted().
+struct Noted {
     bool stop = false;  // Ctrl-Z
     bool resized = false;
     bool continued = false;
@@ -33,9 +33,9 @@ void setShown(Shown shown);
 // Readable once a signal has arrived, until clearWake().
 int wakeDescriptor();
 void clearWake();
-// Pending signals, forgotten as they are returned. Makes no system call, so it can be
+// The noted signals, forgotten as they are returned. Makes no system call, so it can be
 // asked at every step.
-Pending take();
+Noted takeNoted();
 
 // Keeps SIGTTOU from stopping the program while it lives, so that the terminal can be
 // given back also after the shell took it (a stop there would be seen by no shell).

@@ -1,0 +1,253 @@
+#include "console/terminal/screen_painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/terminal_model.hpp"
+#include "tests/host/terminfo_setup.hpp"
+
+namespace quenlix {
+namespace {
+
+using test::ModelCell;
+using test::TerminalModel;
+
+// The terminal type of one case, set up for the case's length.
+class Terminfo {
+public:
+    explicit Terminfo(const char* type) : ok_(test::setUpTerminfo(type)) {
+        if (ok_) capabilities = TerminalCapabilities::fromTerminfo();
+    }
+    ~Terminfo() {
+        if (ok_) test::endTerminfo();
+    }
+    bool ok() const { return ok_; }
+    TerminalCapabilities capabilities;
+
+private:
+    bool ok_;
+};
+
+using Grid = Cell[screenRows][screenColumns];
+
+// A screen of texts: {row from 1, column from 1, colour, text}.
+struct Text {
+    int row, column, colour;
+    std::string text;
+};
+
+void draw(Grid& grid, const std::vector<Text>& texts) {
+    fillGrid(grid);
+    for (const Text& t : texts)
+        for (std::size_t i = 0; i < t.text.size(); ++i)
+            grid[t.row - 1][t.column - 1 + static_cast<int>(i)] = Cell{t.text[i], static_cast<std::uint8_t>(t.colour)};
+}
+
+// How a cell of PC colour pc must show under a scheme: the terminal's colour by name
+// (ANSI's order is black, red, green, yellow, blue, magenta, cyan, white), bright as
+// bright colours or as bold, or none.
+ModelCell expected(char ch, int pc, ColourScheme scheme) {
+    static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const bool bright = pc >= 8;
+    switch (scheme) {
+        case ColourScheme::plain: return {ch, -1, -1, false};
+        case ColourScheme::boldOnly: return {ch, -1, -1, bright};
+        case ColourScheme::eight: return {ch, ansiOfPc[pc & 7], 0, bright};
+        case ColourScheme::sixteen: break;
+    }
+    return {ch, ansiOfPc[pc & 7] + (bright ? 8 : 0), 0, false};
+}
+
+// The screens of a run, one after another: the title in two colourings, reports with
+// texts of every length class, the screen cleared to the search line, and a screen whose
+// last row is full to its last column.
+std::vector<std::vector<Text>> runScreens() {
+    const std::string credit = "Quenlix 1.01 - reads the plain text that hides in your PC's memory chips";
+    const std::string full(80, 'w');
+    auto report = [](const char* glyph, const char* offset, const std::string& text, const char* length,
+                     const char* hex) {
+        std::vector<Text> rows = {{1, 1, 15, glyph},
+                                  {2, 1, 15, "Searching the ROM-BIOS for messages..."},
+                                  {4, 1, 4, "Message found at chip segment/offset:"},
+                                  {5, 1, 4, std::string("***F000:") + offset + "***"},
+                                  {7, 1, 3, "The message reads:"}};
+        const int extra = text.size() >= 80 ? (text.size() == 80 ? 1 : 2) : 0;
+        if (extra == 0) {
+            rows.push_back({9, 1, 14, " " + text});
+        } else {
+            rows.push_back({9, 1, 14, " "});
+            rows.push_back({10, 1, 14, text.substr(0, 80)});
+            if (text.size() > 80) rows.push_back({11, 1, 14, text.substr(80)});
+        }
+        rows.push_back({11 + extra, 1, 3, "Length is:"});
+        rows.push_back({12 + extra, 1, 3, std::string(" ") + length + " "});
+        rows.push_back({13 + extra, 1, 3, "or"});
+        rows.push_back({14 + extra, 1, 3, std::string(" ") + hex + " in hexdecimal."});
+        rows.push_back({17 + extra, 1, 7, "Press a key"});
+        return rows;
+    };
+    const std::string long89(89, 'x');
+    return {
+        {{2, 13, 10, "ROM-BIOS Quenlix version 1.01"},
+         {5, 2, 9, "This program will search your PC's chips for hidden messages!"},
+         {24, 1, 7, "Press a key..."},
+         {25, 1, 7, credit}},
+        {{2, 13, 12, "ROM-BIOS Quenlix version 1.01"},
+         {5, 2, 3, "This program will search your PC's chips for hidden messages!"},
+         {24, 1, 7, "Press a key..."},
+         {25, 1, 7, credit}},
+        report("-", "2762", "PTR u", "5", "5"),
+        report("\\", "2769", "9RSD u", "6", "6"),
+        report("/", "2B0A", "call16 with invalid stack", "25", "19"),
+        report("|", "E000", long89, "89", "59"),
+        report("", "E100", std::string(80, 'y'), "80", "50"),
+        {{2, 1, 15, "Searching the ROM-BIOS for messages..."}},
+        {{1, 1, 8, "dark grey and spaces"}, {24, 1, 7, "Press a key..."}, {25, 1, 12, full}},
+    };
+}
+
+struct PaintCase {
+    const char* type;
+    int rows, columns;
+    bool lineFeedReturns;
+    bool noColor;
+};
+void PrintTo(const PaintCase& c, std::ostream* os) {
+    *os << c.type << " " << c.columns << "x" << c.rows << (c.lineFeedReturns ? " onlcr" : "")
+        << (c.noColor ? " NO_COLOR" : "");
+}
+
+class PaintTest : public ::testing::TestWithParam<PaintCase> {};
+
+// Every screen of a run painted in turn, each against the last: the terminal then shows
+// exactly the cells inside it, in the scheme's colours, on black under a coloured scheme,
+// and is never scrolled.
+TEST_P(PaintTest, TheTerminalShowsEachScreen) {
+    const PaintCase& c = GetParam();
+    Terminfo terminfo(c.type);
+    ASSERT_TRUE(terminfo.ok()) << c.type << " is not in the terminfo database";
+    const TerminalCapabilities& caps = terminfo.capabilities;
+    const ColourScheme scheme =
+        ScreenPainter::usableScheme(caps, colourScheme(caps.colours, c.noColor ? "1" : nullptr));
+    TerminalOutput out(-1);
+    ScreenPainter painter(caps, scheme, LineEnds{true, c.lineFeedReturns, true}, out);
+    painter.setSize(c.rows, c.columns);
+    TerminalModel model(c.rows, c.columns, caps.autoMargins, caps.wrapsLate, c.lineFeedReturns);
+    const bool black = scheme == ColourScheme::eight || scheme == ColourScheme::sixteen;
+    // A terminal that wraps at once and cannot stop wrapping keeps its bottom-right cell blank.
+    const bool cornerKept = caps.autoMargins && !caps.wrapsLate && (caps.autoMarginsOff == nullptr);
+
+    painter.clear(true);
+    int number = 0;
+    for (const std::vector<Text>& texts : runScreens()) {
+        ++number;
+        Grid grid;
+        draw(grid, texts);
+        painter.paint(grid, allRows);
+        model.feed(std::string(out.data(), out.size()));
+        out.clear();
+        for (int r = 0; r < painter.shownRows(); ++r) {
+            for (int col = 0; col < painter.shownColumns(); ++col) {
+                const Cell& want = grid[r][col];
+                const ModelCell& shown = model.at(r, col);
+                const bool corner = cornerKept && r == c.rows - 1 && col == c.columns - 1;
+                const char ch = corner ? ' ' : want.ch;
+                const std::string where = "screen " + std::to_string(number) + ", row " + std::to_string(r + 1) +
+                                          ", column " + std::to_string(col + 1);
+                ASSERT_EQ(shown.ch, ch) << where;
+                if (ch == ' ') {
+                    ASSERT_EQ(shown.bg, black ? 0 : -1) << where << ": background of a blank cell";
+                    continue;
+                }
+                const ModelCell colour = expected(ch, want.fg, scheme);
+                ASSERT_EQ(shown.fg, colour.fg) << where;
+                ASSERT_EQ(shown.bg, colour.bg) << where;
+                ASSERT_EQ(shown.bold, colour.bold) << where;
+            }
+        }
+    }
+    EXPECT_EQ(model.scrolls(), 0);
+    EXPECT_EQ(model.unknown(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PaintTest,
+    ::testing::Values(
+        PaintCase{"xterm-256color", 25, 80, true, false},
+        PaintCase{"xterm-256color", 25, 80, false, false},
+        PaintCase{"xterm-256color", 25, 80, true, true},
+        PaintCase{"xterm-256color", 24, 80, true, false},
+        PaintCase{"xterm-256color", 30, 100, true, false},
+        PaintCase{"xterm-256color", 20, 60, true, false},
+        PaintCase{"tmux-256color", 25, 80, true, false},
+        PaintCase{"screen", 25, 80, true, false},
+        PaintCase{"screen", 24, 80, false, false},
+        PaintCase{"linux", 25, 80, true, false},
+        PaintCase{"vt100", 24, 80, true, false},
+        PaintCase{"vt100", 25, 80, false, false},
+        PaintCase{"ansi", 25, 80, true, false},
+        PaintCase{"cons25", 25, 80, true, false}),
+    [](const ::testing::TestParamInfo<PaintCase>& p) {
+        std::string name = std::string(p.param.type) + "_" + std::to_string(p.param.columns) + "x" +
+                           std::to_string(p.param.rows) + (p.param.lineFeedReturns ? "_onlcr" : "") +
+                           (p.param.noColor ? "_no_color" : "");
+        for (char& ch : name)
+            if (ch == '-') ch = '_';
+        return name;
+    });
+
+// The bytes of one change on xterm-256color, whose line feeds the output modes return:
+// the cheapest of its ways each time.
+struct ChangeCase {
+    const char* name;
+    std::vector<Text> before, after;
+    std::string bytes;
+};
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class CheapestChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(CheapestChangeTest, SendsTheShortestBytes) {
+    Terminfo terminfo("xterm-256color");
+    ASSERT_TRUE(terminfo.ok());
+    TerminalOutput out(-1);
+    ScreenPainter painter(terminfo.capabilities, ColourScheme::sixteen, LineEnds{true, true, true}, out);
+    painter.setSize(25, 80);
+    painter.clear(true);
+    Grid grid;
+    draw(grid, GetParam().before);
+    painter.paint(grid, allRows);
+    // Where the screen before leaves the cursor: past its last change.
+    out.clear();
+    draw(grid, GetParam().after);
+    painter.paint(grid, allRows);
+    EXPECT_EQ(std::string(out.data(), out.size()), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CheapestChangeTest,
+    ::testing::Values(
+        ChangeCase{"nothing_changed", {{3, 1, 7, "same"}}, {{3, 1, 7, "same"}}, ""},
+        ChangeCase{"on_at_the_cursor", {{3, 1, 7, "ab"}}, {{3, 1, 7, "abc"}}, "c"},
+        ChangeCase{"through_a_cell_that_shows_the_same", {{3, 1, 7, "ab"}}, {{3, 1, 7, "ab x"}}, " x"},
+        ChangeCase{"through_cells_in_the_colour_in_force", {{3, 1, 7, "abcd"}}, {{3, 1, 7, "abXdY"}},
+                   "\b\bXdY"},
+        ChangeCase{"colour_set_once_for_a_run", {{3, 1, 7, "ab"}}, {{3, 1, 7, "ab"}, {3, 3, 4, "R R"}},
+                   "\x1b[31mR R"},
+        ChangeCase{"next_row_by_a_line_feed", {{3, 1, 7, "ab"}}, {{3, 1, 7, "ab"}, {4, 1, 7, "c"}}, "\nc"},
+        ChangeCase{"rows_below_by_line_feeds", {{3, 1, 7, "ab"}}, {{3, 1, 7, "ab"}, {5, 1, 7, "c"}}, "\n\nc"},
+        ChangeCase{"row_below_in_the_same_column", {{3, 1, 7, "abcdefgh"}},
+                   {{3, 1, 7, "abcdefgh"}, {4, 9, 7, "c"}}, "\x1b[4dc"},
+        ChangeCase{"back_to_the_row_start", {{3, 1, 7, "abcdefghij"}}, {{3, 1, 7, "Xbcdefghij"}}, "\rX"},
+        ChangeCase{"far_along_the_row", {{3, 1, 7, "a"}}, {{3, 1, 7, "a"}, {3, 60, 7, "b"}}, "\x1b[60Gb"},
+        ChangeCase{"elsewhere_by_its_address", {{3, 1, 7, "a"}}, {{3, 1, 7, "a"}, {12, 40, 7, "b"}},
+                   "\x1b[12;40Hb"},
+        ChangeCase{"home", {{3, 1, 7, "ab"}}, {{1, 1, 7, "h"}, {3, 1, 7, "ab"}}, "\x1b[Hh"},
+        ChangeCase{"the_rest_of_a_row_erased", {{3, 1, 7, "hello world"}}, {{3, 1, 7, "he"}}, "\rhe\x1b[K"},
+        ChangeCase{"a_few_cells_blanked_by_spaces", {{3, 1, 7, "hello"}}, {{3, 1, 7, "hel"}}, "\b\b  "}),
+    [](const ::testing::TestParamInfo<ChangeCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace quenlix
