@@ -57,20 +57,20 @@ bool descriptorsLeft() {
 Report checkTerminal() {
     if (!isatty(STDIN_FILENO)) return {"cannot use standard input", "it is not a terminal; run the program in one"};
     if (accessMode(STDIN_FILENO) == O_WRONLY)
-        return {"cannot use standard input", "the terminal is open for writing only there, so no key can be read"};
+        return {"cannot use standard input", "it is the terminal opened for writing only, so no key can be read"};
     if (!isatty(STDOUT_FILENO))
         return {"cannot use standard output",
                 "it is not a terminal; run the program in one, or use --list for the messages as lines of text"};
     if (accessMode(STDOUT_FILENO) == O_RDONLY)
-        return {"cannot use standard output", "the terminal is open for reading only there, so nothing can be shown"};
+        return {"cannot use standard output", "it is the terminal opened for reading only, so nothing can be shown"};
 
     if (!descriptorsLeft()) {
         if (errno != EMFILE) return {"cannot use the terminal", std::strerror(errno)};
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
-        return {"cannot use the terminal", "too many open files: the limit (ulimit -n) is " +
-                                               std::to_string(limit.rlim_cur) + ", and the program needs " +
-                                               std::to_string(descriptorsNeeded) + " more than are open"};
+        return {"cannot use the terminal", "too many open files: ulimit -n allows " + std::to_string(limit.rlim_cur) +
+                                               ", and the program needs " + std::to_string(descriptorsNeeded) +
+                                               " more than it has open"};
     }
 
     const std::string type = terminalTypeName();
@@ -91,9 +91,9 @@ Report checkTerminal() {
 
     const TerminalSize size = currentTerminalSize();
     if (size.columnCount == 0 || size.rowCount == 0)
-        return {"cannot use the terminal",
-                "its size is not known (the system reports 0 columns or rows); set it, "
-                "for example with \"stty rows 25 cols 80\""};
+        return {"cannot use the terminal", "its size is not known (the system gives " + std::to_string(size.rowCount) +
+                                               " rows and " + std::to_string(size.columnCount) +
+                                               " columns); set it, for example with \"stty rows 25 cols 80\""};
     if (size.columnCount < screenColumns || size.rowCount < shownRowsAtLeast)
         return {"terminal too small", "it has " + std::to_string(size.columnCount) + " columns and " +
                                           std::to_string(size.rowCount) + " rows; it needs at least " +

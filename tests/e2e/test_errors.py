@@ -10,6 +10,8 @@ from support.tmux import Pane, PaneTest, program
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_A_TERMINAL = "it is not a terminal; run the program in one"
 FILE_OPTIONS = "give a ROM image as --rom FILE, a memory dump as --image FILE"
+# Runs the program after a shell command: sh -c WITH_SHELL sh COMMAND PROGRAM ARGS...
+WITH_SHELL = 'eval "$1"; shift; exec "$@"'
 
 
 class ErrorsTest(PaneTest):
@@ -28,20 +30,38 @@ class ErrorsTest(PaneTest):
 
     def test_terminal_that_cannot_be_used(self):
         quenchip = [program("quenchip"), "--rom", self.rom]
+        # Each case: the pane's options, a shell command run before the program (or none), the report.
         cases = [
-            ("standard input", dict(stdin_null=True), f"quenchip: cannot use standard input: {NOT_A_TERMINAL}"),
-            ("standard output", dict(stdout_file=True), f"quenchip: cannot use standard output: {NOT_A_TERMINAL}"),
-            ("unknown type", dict(term="no-such-terminal"),
+            ("standard input", dict(stdin_null=True), None, f"quenchip: cannot use standard input: {NOT_A_TERMINAL}"),
+            ("standard output", dict(stdout_file=True), None,
+             f"quenchip: cannot use standard output: {NOT_A_TERMINAL}, or use --list for the messages as lines of text"),
+            ("standard input open for writing only", {}, 'exec 0>"$(tty)"',
+             "quenchip: cannot use standard input: it is the terminal opened for writing only, so no key can be read"),
+            ("standard output open for reading only", {}, 'exec 1<"$(tty)"',
+             "quenchip: cannot use standard output: it is the terminal opened for reading only, so nothing can be "
+             "shown"),
+            ("unknown type", dict(term="no-such-terminal"), None,
              'quenchip: cannot use the terminal: type "no-such-terminal" is not known to the terminfo database'),
-            ("no cursor placing", dict(term="dumb"), 'quenchip: cannot use the terminal: type "dumb" cannot place the cursor'),
-            ("narrow and short", dict(width=70, height=20),
-             "quenchip: terminal too small: it has 70 columns and 20 rows; it needs at least 80 columns and 25 rows"),
-            ("one row short", dict(width=120, height=24),
-             "quenchip: terminal too small: it has 120 columns and 24 rows; it needs at least 80 columns and 25 rows"),
+            ("a type longer than terminfo takes", dict(term="x" * 600), None,
+             "quenchip: cannot use the terminal: its type's name (TERM) is 600 characters long; no terminal type "
+             "has a name over 512"),
+            ("no cursor placing", dict(term="dumb"), None,
+             'quenchip: cannot use the terminal: type "dumb" cannot place the cursor'),
+            ("too many open files", {}, "ulimit -n 5",
+             "quenchip: cannot use the terminal: too many open files: ulimit -n allows 5, and the program needs 3 "
+             "more than it has open"),
+            ("size unknown", {}, "stty rows 0 cols 0",
+             'quenchip: cannot use the terminal: its size is not known (the system gives 0 rows and 0 columns); '
+             'set it, for example with "stty rows 25 cols 80"'),
+            ("narrow and short", dict(width=70, height=20), None,
+             "quenchip: terminal too small: it has 70 columns and 20 rows; it needs at least 80 columns and 24 rows"),
+            ("one row short", dict(width=120, height=23), None,
+             "quenchip: terminal too small: it has 120 columns and 23 rows; it needs at least 80 columns and 24 rows"),
         ]
-        for name, options, report in cases:
+        for name, options, before, report in cases:
             with self.subTest(name):
-                self.assert_report(quenchip, report, **options)
+                argv = quenchip if before is None else ["/bin/sh", "-c", WITH_SHELL, "sh", before, *quenchip]
+                self.assert_report(argv, report, **options)
 
     def test_images_that_cannot_be_read(self):
         directory = os.path.join(self.images.dir, "a-directory")

@@ -191,11 +191,27 @@ class Pane:
 
     def capture(self, trailing_blanks=False):
         """The pane's screen as it is now, at the pane's size. With trailing_blanks, the
-        blank cells at each row's end come with their colours too (capture-pane -N)."""
-        options = ["-N"] if trailing_blanks else []
-        out = self._tmux("capture-pane", "-p", "-e", *options, "-t", self.TARGET).stdout
+        blank cells at each row's end come with their colours too: a capture (-N) leaves out
+        the cells that were erased rather than written, so a space is first written in every
+        row's last column behind the program's back, in one write that no frame of the
+        program's splits, its cursor and attributes saved and put back around it."""
         size = self._tmux("display", "-p", "-t", self.TARGET, "#{pane_width} #{pane_height}").stdout.split()
-        return Screen(out, int(size[0]), int(size[1]))
+        width, height = int(size[0]), int(size[1])
+        if not trailing_blanks:
+            return Screen(self._tmux("capture-pane", "-p", "-e", "-t", self.TARGET).stdout, width, height)
+        marks = "\x1b7" + "".join(f"\x1b[{row};{width}H " for row in range(1, height + 1)) + "\x1b8"
+        terminal = os.open(self.state("pane_tty"), os.O_WRONLY | os.O_NOCTTY)
+        try:
+            os.write(terminal, marks.encode())
+        finally:
+            os.close(terminal)
+
+        def every_cell():
+            out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.TARGET).stdout
+            rows = [Screen.SGR.sub("", line) for line in out.split("\n")[:height]]
+            return out if len(rows) == height and all(len(row) >= width for row in rows) else None
+
+        return Screen(wait_until(every_cell, "the marks at the rows' ends", WAIT_SECONDS, POLL_SECONDS), width, height)
 
     def lines(self):
         """The pane's text as the program wrote its lines: the rows that the terminal
