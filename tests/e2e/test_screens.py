@@ -1,5 +1,5 @@
-"""Both programs from title to completion in an 80 x 25 terminal: what each screen shows,
-in which colours, and which keys end which pause."""
+"""Both programs from title to completion in an 80 x 25 terminal, and on 24 rows: what
+each screen shows, in which colours, and which keys end which pause."""
 import unittest
 
 from support.messages import report_rows
@@ -118,6 +118,25 @@ class ScreensTest(PaneTest):
                     self.assertEqual(set(screen.colours(row).replace(" ", "")), {"7"}, f"row {row}")
                 for row in (3, 6, 8):
                     self.assertEqual(screen.text(row), "", f"row {row}")
+
+    def test_a_terminal_of_24_rows_shows_rows_1_to_24(self):
+        text = "Found on 24 rows"
+        rom = self.images.rom({0x5000: text.encode()})
+        pane = self.pane([program("quenchip"), "--rom", rom], height=24, say=True)
+        screen = self.wait_for_title(pane)
+        self.assertEqual(screen.height, 24)
+        self.assertEqual(screen.text(2), "            ROM-BIOS Quenlix version 1.01")
+        self.assertEqual(screen.text(5), TITLE_PROMPT)
+        self.assertEqual(screen.colours(24), coloured("Press a key...", 7))
+        pane.keys("a")
+        screen = self.wait_for_report(pane, text)
+        self.assert_rows(screen, report_rows("***F000:", 0x5000, text, "Searching the ROM-BIOS for messages..."),
+                         last_row=24)
+        pane.keys("b")
+        self.assert_ended(pane)
+        screen = pane.wait_for_text(9, "[exit 0]")
+        self.assert_terminal_as_found(pane)
+        self.assertEqual(screen.text(2), "ROMBIOS Scan Complete.")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 """Ctrl-Z and resizes while a program runs: Ctrl-Z suspends and fg resumes, whatever
-starts the program; a resize is no key. (The ending signals are in test_stress.)"""
+starts the program; a resize is no key; an ending signal gives the terminal back also
+where it is not the program's controlling terminal. (The ending signals in every phase
+are in test_stress.)"""
 import os
 import shutil
 import signal
@@ -89,6 +91,16 @@ class SignalsTest(PaneTest):
         self.assert_running(pane)
         pane.keys("x")
         self.wait_for_report(pane, SECOND)
+
+    def test_an_ending_signal_without_a_controlling_terminal_restores_the_modes(self):
+        """Started by setsid, the program's terminal is no controlling terminal of its: there
+        is no job control to keep the modes from, and they are set back all the same."""
+        pane = self.pane([shutil.which("setsid"), "-w", program("quenchip"), "--rom", self.rom])
+        self.wait_for_title(pane)
+        pid = wait_until(lambda: proc.descendant(pane.program_pid(), "quenchip"), "quenchip under setsid")
+        os.kill(pid, signal.SIGTERM)
+        self.assertEqual(pane.ended()[1], "modes restored")
+        self.assert_terminal_as_found(pane)
 
 
 if __name__ == "__main__":

@@ -187,6 +187,33 @@ class ResizeTest(StressCase):
                 pane.wait_for(lambda s: s.text(9) == " And the second one", "the second report, not past it")
                 pane.close()
 
+    def test_sizes_of_32768_and_more_from_outside_end_nothing(self):
+        """A size set behind tmux's back, as stty rows 40000 sets it: the program goes on,
+        and shows the report whole once the size is right again."""
+        pane = self.quenchip(self.TEXTS)
+        pane.keys("k")
+        before = self.wait_for_report(pane, "The first of two")
+        pid = pane.program_pid()
+        output = os.path.join(self.images.dir, "output")
+        pane.pipe_output(f"cat > {output}")
+
+        def written():
+            return os.path.getsize(output) if os.path.exists(output) else 0
+
+        for rows, columns in [(40000, 40000), (32768, 80), (25, 32768), (65535, 65535)]:
+            with self.subTest(rows=rows, columns=columns):
+                so_far = written()
+                pane.set_size_behind_tmux(rows, columns)
+                wait_until(lambda: pane.ending() is not None or (written() > so_far and proc.waits_without_time_limit(pid)),
+                           "the screen sent again, or the program's end")
+                self.assert_running(pane)
+        pane.stop_piping()
+        pane.set_size_behind_tmux(25, 80)
+        screen = pane.wait_for(lambda s: s.text(9) == " The first of two" and proc.waits_without_time_limit(pid),
+                               "the report at 80 x 25 again")
+        self.assert_same_screen(screen, before)
+        pane.keys("x")
+        self.wait_for_report(pane, "And the second one")
 
     def test_a_storm_of_resize_signals_is_drawn_at_most_once_a_frame(self):
         pane = self.quenchip(self.TEXTS)

@@ -7,6 +7,8 @@ import os
 # The numbers of read(2) and write(2) on this machine, as /proc/PID/syscall gives them.
 READ_CALL = {"x86_64": "0", "aarch64": "63", "i686": "3"}.get(os.uname().machine)
 WRITE_CALL = {"x86_64": "1", "aarch64": "64", "i686": "4"}.get(os.uname().machine)
+# And of ppoll(2), whose third argument is its time limit (0x0: none).
+PPOLL_CALL = {"x86_64": "271", "aarch64": "73", "i686": "309"}.get(os.uname().machine)
 
 
 def read(pid, name):
@@ -70,6 +72,15 @@ def descendant(pid, name):
 def sleeps_in_poll(pid):
     """Whether the process sleeps in poll(2): the programs' key wait."""
     return state(pid) == "S" and "poll" in (read(pid, "wchan") or "")
+
+
+def waits_without_time_limit(pid):
+    """Whether the process sleeps in a ppoll(2) with no time limit: the programs' key wait
+    with no frame to show and no key half come (where that can be told; else any poll)."""
+    if PPOLL_CALL is None:
+        return sleeps_in_poll(pid)
+    call = _syscall(pid)
+    return state(pid) == "S" and call[:1] == [PPOLL_CALL] and len(call) > 3 and call[3] == "0x0"
 
 
 def _syscall(pid):

@@ -1,12 +1,15 @@
 """The host programs in a real terminal: a private tmux server per test, keys sent with
 send-keys, screens read back with their colours and waited on by polling, and the test
 case that the end-to-end suites derive from."""
+import fcntl
 import itertools
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
+import termios
 import unittest
 
 from support import proc
@@ -242,6 +245,28 @@ class Pane:
     def keys(self, *keys):
         """Types the keys, by tmux's key names ("x", "Enter", "Up", "C-c", "M-x"), in order."""
         self._tmux("send-keys", "-t", self.TARGET, *keys)
+
+    def send_bytes(self, data):
+        """Types data as the terminal's own bytes, raw (send-keys -H): what a terminal sends
+        for a key, or as an answer, however it spells it."""
+        self._tmux("send-keys", "-t", self.TARGET, "-H", *(f"{b:02x}" for b in data))
+
+    def unread_input(self):
+        """How many of the bytes typed into the pane its program has not read yet."""
+        terminal = os.open(self.state("pane_tty"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(terminal, termios.FIONREAD, b"\0\0\0\0"))[0]
+        finally:
+            os.close(terminal)
+
+    def set_size_behind_tmux(self, rows, columns):
+        """Sets the size of the pane's terminal as stty does (TIOCSWINSZ), which tmux does not
+        see: up to 65535 rows and columns, which no tmux window has."""
+        terminal = os.open(self.state("pane_tty"), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        finally:
+            os.close(terminal)
 
     def keys_repeated(self, count, *keys):
         """Types the keys count times over, all in one go (send-keys -N): a burst no
