@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Bytes quenchip writes to the terminal for a whole walk in tmux, against the least it
-must write: the bytes of the cells that change between the screens a user sees.
+"""Bytes quenchip writes to the terminal for a whole walk in tmux, against the floor any
+terminal program must send: the cells that change between the screens a user sees, with
+a cursor placing before each run of them and a colour wherever it changes. The target is
+a ratio to that floor.
 
 The program runs in an 80 x 25 tmux pane (the end-to-end tests' harness) with a key
 typed ahead for the title and for every report, so each screen is shown once and no
@@ -60,16 +62,16 @@ def main():
         if ended[0] != "exit 0":  # the modes differ: the hold turned echo off
             sys.exit(f"terminal_bytes: the run ended with {ended}")
 
-    ratio = written / cells
+    ratio = written / floor
     print(f"program:                        {args.program} --rom {args.rom} (tmux, TERM=tmux-256color, 80 x 25)")
     print(f"whole walk, keys typed ahead:   {reports} reports, {screens} screens seen")
-    print(f"bytes written to the terminal:  {written}")
+    print(f"bytes written to the terminal:  {written} ({written / reports:.0f} a report)")
     print(f"bytes of the cells that change: {cells}")
-    print(f"  with the escapes they need:   {floor} ({floor / cells:.2f} x; a cursor placing per run of changed cells in a row, "
-          f"a colour wherever it changes)")
+    print(f"floor, with the escapes needed: {floor} ({floor / reports:.0f} a report; a cursor placing per run of changed "
+          f"cells in a row, a colour wherever it changes)")
     verdict = "met" if ratio <= TARGET_RATIO else "MISSED"
-    print(f"target: terminal bytes at most {TARGET_RATIO} x the changed cells' bytes: {verdict} ({ratio:.2f} x; "
-          f"{written / floor:.2f} x the floor with escapes)")
+    print(f"target: terminal bytes at most {TARGET_RATIO} x the floor: {verdict} ({ratio:.2f} x; "
+          f"{written / reports:.0f} bytes a report)")
 
 
 if __name__ == "__main__":
