@@ -43,7 +43,8 @@ class DebianPackageTest(unittest.TestCase):
         depends = {entry.split(" ")[0]: entry for entry in self.field("Depends").split(", ")}
         for library in ("libc6", "libstdc++6", "libtinfo6"):
             self.assertRegex(depends.get(library, ""), rf"^{re.escape(library)} \(>= [0-9.]+\)$", depends)
-        self.assertTrue({"libncurses6", "libncursesw6"} & depends.keys(), depends)
+        # Terminfo alone: no screen library of ncurses' own.
+        self.assertFalse({"libncurses6", "libncursesw6"} & depends.keys(), depends)
 
     def test_files(self):
         listing = run("dpkg-deb", "-c", self.deb).stdout.splitlines()
