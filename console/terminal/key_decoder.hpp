@@ -62,7 +62,7 @@ private:
     Result singleShiftKey(std::size_t at, std::size_t openingLength, int modifiers, Key& key);
     Result controlStringKey(std::size_t openingLength, Key& key);
     // Where a control string that starts at from ends: past its terminator, or at a byte
-    // that cuts it (the next key's first); 0 while it goes on past the bytes fed.
+    // that cuts it (the next key's first); SIZE_MAX while it goes on past the bytes fed.
     std::size_t controlStringEnd(std::size_t from) const;
     // The rest of a sequence longer than the buffer, dropped up to its end.
     Result skipRest(Key& key);
