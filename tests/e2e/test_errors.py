@@ -30,6 +30,11 @@ class ErrorsTest(PaneTest):
 
     def test_terminal_that_cannot_be_used(self):
         quenchip = [program("quenchip"), "--rom", self.rom]
+        # A sanitized build's check of a class's vptr probes memory through a pipe of its
+        # own, and reports a fault when the descriptors' limit leaves it none: not checked
+        # there (the option concerns sanitized builds only).
+        vptr_unchecked = self.images.write("ubsan.supp", b"vptr:*\n")
+        ubsan = ":".join(o for o in [os.environ.get("UBSAN_OPTIONS", ""), f"suppressions={vptr_unchecked}"] if o)
         # Each case: the pane's options, a shell command run before the program (or none), the report.
         cases = [
             ("standard input", dict(stdin_null=True), None, f"quenchip: cannot use standard input: {NOT_A_TERMINAL}"),
@@ -47,7 +52,7 @@ class ErrorsTest(PaneTest):
              "has a name over 512"),
             ("no cursor placing", dict(term="dumb"), None,
              'quenchip: cannot use the terminal: type "dumb" cannot place the cursor'),
-            ("too many open files", {}, "ulimit -n 5",
+            ("too many open files", {}, f"export UBSAN_OPTIONS='{ubsan}'; ulimit -n 5",
              "quenchip: cannot use the terminal: too many open files: ulimit -n allows 5, and the program needs 3 "
              "more than it has open"),
             ("size unknown", {}, "stty rows 0 cols 0",
