@@ -10,15 +10,15 @@ namespace quenlix {
 
 namespace {
 
-void abortProgram(Text line) {
-    dos::writeError(line);
-    dos::exitProgram(1);
+void endProgram(Text line, std::uint8_t status) {
+    if (!line.empty()) dos::writeError(line);
+    dos::exitProgram(status);
 }
 
 }  // namespace
 
 int runDosProgram(const char* name, const ScanProfile& profile) {
-    BiosDevice device(name, abortProgram);
+    BiosDevice device(name, endProgram);
     Console console(device);
     FarMemory memory;
     const int status = runSearchProgram(console, memory, profile);

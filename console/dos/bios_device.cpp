@@ -19,6 +19,105 @@ constexpr std::uint8_t egaGraphicsMode = 0x0E;  // 640 x 200, 16 colours
 constexpr std::uint8_t colourTextMode = 0x03;   // 80 x 25, 16 colours
 constexpr std::uint16_t hiddenCursorShape = 0x2000;
 
+// Mode 0Eh: four planes at A000:0000, 80 bytes a scan line, a cell 8 lines of one byte.
+constexpr std::uint16_t egaSegment = 0xA000;
+constexpr int lineBytes = 80;
+constexpr int rowBytes = lineBytes * 8;
+// The sequencer's map mask (index 2 at port 3C4h): the planes that a write reaches. The
+// BIOS leaves it at all four, as the device leaves it after every write.
+constexpr std::uint16_t sequencerPort = 0x3C4;
+constexpr std::uint8_t mapMaskIndex = 2;
+constexpr std::uint8_t allPlanes = 0x0F;
+// Where the BIOS keeps the keyboard's flags: bit 4 of this byte, an enhanced keyboard.
+constexpr std::uint16_t keyboardFlags3 = 0x96;
+constexpr std::uint8_t enhancedKeyboard = 0x10;
+// The int 1Fh vector, which points at the 8 x 8 font of characters 128 to 255.
+constexpr std::uint16_t upperFontVector = 0x1F * 4;
+
+// The byte or word at segment:offset, read where it lies, through FS; volatile, as the BIOS's
+// interrupts change its data area.
+std::uint8_t farByte(std::uint16_t segment, std::uint16_t offset) {
+    std::uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
+    return value;
+}
+
+std::uint16_t farWord(std::uint16_t segment, std::uint16_t offset) {
+    std::uint16_t value;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
+    return value;
+}
+
+std::uint16_t biosDataWord(std::uint16_t offset) { return farWord(biosDataSegment, offset); }
+
+// The planes that the writes after it reach, one bit each.
+inline void mapMask(std::uint8_t planes) {
+    asm volatile("outw %w0, %w1" : : "a"(word(planes, mapMaskIndex)), "Nd"(sequencerPort));
+}
+
+// Points GS at the display memory, for the stores below; the BIOS may have changed it.
+inline void reachPlanes() { asm volatile("movw %w0, %%gs" : : "r"(egaSegment)); }
+
+// The eight lines of a glyph into one cell at offset (its top line), in the planes enabled.
+inline void storeGlyph(std::uint32_t offset, const std::uint8_t* glyph) {
+    asm volatile(
+        "movl (%[glyph]), %%eax\n\t"
+        "movb %%al, %%gs:(%[at])\n\t"
+        "movb %%ah, %%gs:80(%[at])\n\t"
+        "shrl $16, %%eax\n\t"
+        "movb %%al, %%gs:160(%[at])\n\t"
+        "movb %%ah, %%gs:240(%[at])\n\t"
+        "movl 4(%[glyph]), %%eax\n\t"
+        "movb %%al, %%gs:320(%[at])\n\t"
+        "movb %%ah, %%gs:400(%[at])\n\t"
+        "shrl $16, %%eax\n\t"
+        "movb %%al, %%gs:480(%[at])\n\t"
+        "movb %%ah, %%gs:560(%[at])"
+        :
+        : [glyph] "r"(glyph), [at] "r"(offset)
+        : "eax", "memory");
+}
+
+// Zeros in the eight lines of one cell at offset, in the planes enabled.
+inline void clearCell(std::uint32_t offset) {
+    asm volatile(
+        "movb $0, %%gs:(%[at])\n\t"
+        "movb $0, %%gs:80(%[at])\n\t"
+        "movb $0, %%gs:160(%[at])\n\t"
+        "movb $0, %%gs:240(%[at])\n\t"
+        "movb $0, %%gs:320(%[at])\n\t"
+        "movb $0, %%gs:400(%[at])\n\t"
+        "movb $0, %%gs:480(%[at])\n\t"
+        "movb $0, %%gs:560(%[at])"
+        :
+        : [at] "r"(offset)
+        : "memory");
+}
+
+// count zero bytes from offset on in every plane (the map mask at all four).
+inline void fillZeros(std::uint16_t offset, std::uint16_t count) {
+    std::uint32_t at = offset;
+    std::uint32_t n = count;
+    asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\trep stosb\n\tpopw %%es"
+                 : "+D"(at), "+c"(n)
+                 : "a"(0), [segment] "r"(egaSegment)
+                 : "memory");
+}
+
+// count zero double words from offset on in every plane.
+inline void fillZeroWords(std::uint16_t offset, std::uint16_t count) {
+    std::uint32_t at = offset;
+    std::uint32_t n = count;
+    asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\trep stosl\n\tpopw %%es"
+                 : "+D"(at), "+c"(n)
+                 : "a"(0), [segment] "r"(egaSegment)
+                 : "memory");
+}
+
 // The mode the BIOS reports, without the keep-the-screen flag of bit 7.
 std::uint8_t currentBiosMode() { return low(interrupt<0x10>({.ax = word(0x0F, 0)}).ax) & 0x7F; }
 
@@ -94,13 +193,29 @@ public:
     bool blankRow(const Cell* row) const { return isBlankRow(row); }
     int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
 
-    // Function 06h with no lines to scroll clears the window, in black (attribute 0).
     void erase(int top, int left, int bottom, int right) {
-        video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left)),
-              word(static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)));
+        if (!graphics_) {
+            // Function 06h with no lines to scroll clears the window, in black (attribute 0).
+            video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left)),
+                  word(static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)));
+            return;
+        }
+        // Whole rows lie end to end in the planes: one fill.
+        if (left == 0 && right == screenColumns - 1) {
+            fillZeroWords(static_cast<std::uint16_t>(top * rowBytes),
+                          static_cast<std::uint16_t>((bottom - top + 1) * rowBytes / 4));
+            return;
+        }
+        const auto width = static_cast<std::uint16_t>(right - left + 1);
+        for (int line = top * 8; line < (bottom + 1) * 8; ++line)
+            fillZeros(static_cast<std::uint16_t>(line * lineBytes + left), width);
     }
 
     void write(int row, int column, const Cell* cells, int count) {
+        if (graphics_) {
+            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count);
+            return;
+        }
         if (count == 1) {
             device_.writeCell(row, column, cells[0]);
             return;
@@ -120,12 +235,42 @@ public:
     }
 
 private:
+    // The cells from offset on, each a glyph in its colour on black: for each run of one
+    // colour the glyphs go into the colour's planes and zeros into the others.
+    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count) {
+        for (int i = 0; i < count;) {
+            const std::uint8_t colour = cells[i].fg & 0x0F;
+            int end = i + 1;
+            while (end < count && (cells[end].fg & 0x0F) == colour) ++end;
+            mapMask(colour);
+            for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
+            if (colour != allPlanes) {
+                mapMask(allPlanes & ~colour);
+                for (int k = i; k < end; ++k) clearCell(offset + static_cast<std::uint32_t>(k));
+            }
+            i = end;
+        }
+        mapMask(allPlanes);
+    }
+
+    // The eight lines of ch in the adapter's font.
+    const std::uint8_t* glyph(char ch) {
+        const auto code = static_cast<std::uint8_t>(ch);
+        if (code < 128) return device_.font_[code];
+        for (int line = 0; line < 8; ++line)
+            upper_[line] = farByte(device_.upperFontSegment_,
+                                   static_cast<std::uint16_t>(device_.upperFontOffset_ + (code - 128) * 8 + line));
+        return upper_;
+    }
+
     BiosDevice& device_;
     bool graphics_;
+    alignas(4) std::uint8_t upper_[8];
 };
 
-BiosDevice::BiosDevice(const char* name, Abort abort)
-    : name_(name), abort_(abort), startMode_(currentBiosMode()), biosMode_(startMode_) {
+BiosDevice::BiosDevice(const char* name, End end)
+    : name_(name), end_(end), startMode_(currentBiosMode()), biosMode_(startMode_) {
+    if ((farByte(biosDataSegment, keyboardFlags3) & enhancedKeyboard) != 0) takeKeyFunction_ = 0x10;
     shown_.reset();
 }
 
@@ -140,11 +285,37 @@ void BiosDevice::setBiosMode(std::uint8_t biosMode) {
     cursorColumn_ = 0;
 }
 
+void BiosDevice::readFont() {
+    if (fontRead_) return;
+    // Function 1130h, BH = 03h: ES:BP points at the 8 x 8 font's first 128 characters.
+    std::uint16_t segment;
+    std::uint16_t offset;
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "int $0x10\n\t"
+        "movw %%es, %%si\n\t"
+        "movw %%bp, %%di\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "=S"(segment), "=D"(offset)
+        : "a"(0x1130), "b"(word(0x03, 0))
+        : "ecx", "edx", "cc", "memory");
+    auto* bytes = &font_[0][0];
+    for (std::uint16_t i = 0; i < sizeof font_; ++i)
+        bytes[i] = farByte(segment, static_cast<std::uint16_t>(offset + i));
+    upperFontOffset_ = farWord(0, upperFontVector);
+    upperFontSegment_ = farWord(0, upperFontVector + 2);
+    fontRead_ = true;
+}
+
 void BiosDevice::setMode(int mode) {
     if (mode == graphicsMode) {
         if (!hasEga()) fail("needs an EGA or VGA colour display (video mode 0Eh)");
         setBiosMode(egaGraphicsMode);
         if (biosMode_ != egaGraphicsMode) fail("the display refused video mode 0Eh (640 x 200, 16 colours)");
+        readFont();
     } else {
         setBiosMode(colourTextMode);
         if (biosMode_ != colourTextMode) fail("the display refused video mode 03h (80 x 25 colour text)");
@@ -173,8 +344,7 @@ void BiosDevice::moveBiosCursor(int row, int column) {
 
 void BiosDevice::writeCell(int row, int column, Cell cell) {
     moveBiosCursor(row, column);
-    // Function 09h writes at the cursor: in text mode the colour is the attribute (black
-    // background); in mode 0Eh the character's pixels take the colour, the rest black.
+    // Function 09h writes at the cursor: in text mode the colour is the attribute, on black.
     video(word(0x09, static_cast<std::uint8_t>(cell.ch)), word(0, cell.fg & 0x0F), 1, 0);
 }
 
@@ -187,6 +357,8 @@ void BiosDevice::writeString(int row, int column, const Cell* cells, int count) 
 }
 
 void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
+    stopIfAsked();
+    if (biosMode_ == egaGraphicsMode) reachPlanes();
     Display display(*this);
     updateDisplay(display, shown_, screen, changedRows);
     // Below the last row the cursor is off the screen on every adapter, also where the
@@ -194,13 +366,36 @@ void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
     if (cursorHidden_) moveBiosCursor(screenRows, 0);
 }
 
+void BiosDevice::stopIfAsked() {
+    if (runEndWaiting(biosDataWord)) stop();
+}
+
+void BiosDevice::stop() {
+    // The keys typed ahead were for this run, not for the DOS prompt.
+    while (!interrupt<0x16>({.ax = word(takeKeyFunction_ + 1, 0)}).zero)
+        interrupt<0x16>({.ax = word(takeKeyFunction_, 0)});
+    if (biosMode_ != startMode_) setBiosMode(startMode_);
+    end_(Text(), stoppedStatus);
+    __builtin_unreachable();
+}
+
+std::uint16_t BiosDevice::takeBiosKey() {
+    const std::uint16_t biosKey = interrupt<0x16>({.ax = word(takeKeyFunction_, 0)}).ax;
+    if (endsRun(biosKey)) stop();
+    return biosKey;
+}
+
 bool BiosDevice::pollKey(Key& key) {
-    if (interrupt<0x16>({.ax = word(0x01, 0)}).zero) return false;
-    key = waitKey();
+    stopIfAsked();
+    if (interrupt<0x16>({.ax = word(takeKeyFunction_ + 1, 0)}).zero) return false;
+    key = keyFromBios(takeBiosKey());
     return true;
 }
 
-Key BiosDevice::waitKey() { return keyFromBios(interrupt<0x16>({.ax = word(0x00, 0)}).ax); }
+Key BiosDevice::waitKey() {
+    stopIfAsked();
+    return keyFromBios(takeBiosKey());
+}
 
 ClockTime BiosDevice::clockTime() {
     const Registers r = interrupt<0x1A>({.ax = word(0x00, 0)});
@@ -216,7 +411,7 @@ void BiosDevice::fail(const char* report) {
     n = append(line, n, 150, ": ");
     n = append(line, n, 150, report);
     n = append(line, n, 160, "\r\n");
-    abort_(Text(line, static_cast<std::uint16_t>(n)));
+    end_(Text(line, static_cast<std::uint16_t>(n)), failedStatus);
     __builtin_unreachable();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the BIOS device sends to bring the display from the cells it shows to the screen
-// model's: erasures as window clears, one for each band of rows that are to show nothing,
-// and characters only for the cells that are to show one and do not yet. Apart from the
-// BIOS calls, so that it runs, and is tested, on any machine.
+// model's: erasures, one for each band of rows that are to show nothing, and characters
+// only for the cells that are to show one and do not yet. Apart from the display itself,
+// so that it runs, and is tested, on any machine.
 #include <cstdint>
 
 #include "console/screen.hpp"
@@ -44,14 +44,12 @@ struct ShownCells {
 // Rows and columns count from 0.
 
 // Erases the rows in the set blank (bit r for row r), which are to show nothing: a band of
-// them, with rows that show nothing between, by one window over the columns that showed
-// something.
+// them, with rows that show nothing between, by one erasure of its whole rows (in the
+// display memory of mode 0Eh they lie end to end).
 template <class Display>
 void eraseRows(Display& display, ShownCells& shown, std::uint32_t blank) {
     int top = -1;
     int bottom = 0;
-    int left = screenColumns;
-    int right = -1;
     const int lastRow = 31 - __builtin_clz(blank);
     for (int r = __builtin_ctz(blank); r <= lastRow + 1; ++r) {
         if (r <= lastRow && (blank & (1u << r)) != 0) {
@@ -59,14 +57,10 @@ void eraseRows(Display& display, ShownCells& shown, std::uint32_t blank) {
             if (!shown.showing(r)) continue;
             if (top < 0) top = r;
             bottom = r;
-            if (shown.first[r] < left) left = shown.first[r];
-            if (shown.last[r] > right) right = shown.last[r];
             shown.markNone(r);
         } else if (top >= 0 && (r > lastRow || shown.showing(r))) {
-            display.erase(top, left, bottom, right);
+            display.erase(top, 0, bottom, screenColumns - 1);
             top = -1;
-            left = screenColumns;
-            right = -1;
         }
     }
 }

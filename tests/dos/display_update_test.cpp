@@ -127,7 +127,7 @@ TEST_F(DisplayUpdateTest, ACharacterCallGoesOnlyToCellsThatAreToShowOne) {
     }
 }
 
-TEST_F(DisplayUpdateTest, AClearedScreenIsOneEraseOverWhatShowedSomething) {
+TEST_F(DisplayUpdateTest, AClearedScreenIsOneEraseOfTheRowsThatShowedSomething) {
     start(true);
     put(0, 0, "|", 15);
     put(1, 0, "Searching the ROM-BIOS for messages...", 15);
@@ -136,7 +136,7 @@ TEST_F(DisplayUpdateTest, AClearedScreenIsOneEraseOverWhatShowedSomething) {
     put(16, 0, "Press a key", 7);
     present();
     clear();
-    EXPECT_EQ(present(), (std::vector<Call>{{'e', 0, 0, 16, 71}})) << describe(display->calls);
+    EXPECT_EQ(present(), (std::vector<Call>{{'e', 0, 0, 16, 79}})) << describe(display->calls);
     // Nothing shows now: a second clear calls nothing.
     clear();
     EXPECT_EQ(present(), std::vector<Call>{});
@@ -151,7 +151,7 @@ TEST_F(DisplayUpdateTest, RowsThatStillShowSomethingSplitTheErase) {
     fillRow(screen.cells[2]);
     fillRow(screen.cells[6]);
     changed = rowBit(3) | rowBit(5) | rowBit(7);  // row 4 (index 4) is marked but unchanged
-    EXPECT_EQ(present(), (std::vector<Call>{{'e', 2, 10, 2, 12}, {'e', 6, 0, 6, 4}})) << describe(display->calls);
+    EXPECT_EQ(present(), (std::vector<Call>{{'e', 2, 0, 2, 79}, {'e', 6, 0, 6, 79}})) << describe(display->calls);
 }
 
 TEST_F(DisplayUpdateTest, ShorterTextOverLongerRewritesWhatDiffersAndErasesTheRest) {
