@@ -36,7 +36,7 @@ MAX_BLOCKS = 8
 STATE_LOADING, STATE_RUNNING, STATE_ENDED, STATE_FAULT = 1, 2, 3, 4
 STATES = {0: "not started", STATE_LOADING: "loading", STATE_RUNNING: "running",
           STATE_ENDED: "ended", STATE_FAULT: "fault"}
-INFO_BYTES = 0x60
+INFO_BYTES = 0x80
 EXIT_RECORD, RECORDS, RECORD_BYTES = 0x0C00, 0x1000, 64
 FAULT_STATUS = 0x7E
 
@@ -67,6 +67,8 @@ class Info:
         # With the video log on: the ticks of one call through the loader's hook to a bare
         # IRET, and the part of them the hook counts as inside the call.
         self.probe, self.probe_inside = struct.unpack_from("<II", data, 0x54)
+        # The counter, and the interrupts' ticks so far, at the first and the latest key poll.
+        self.first_poll, self.first_poll_irq, self.last_poll, self.last_poll_irq = struct.unpack_from("<QQQQ", data, 0x60)
 
     def font_address(self, height):
         offset, segment = struct.unpack("<HH", self.fonts[height])

@@ -4,8 +4,9 @@
 ; DOS calls the programs make (int 21h: 09h print string, 40h write to handle 2, 4Ch exit)
 ; and reports the exit status through QEMU's isa-debug-exit device. On the way it counts, in
 ; the info block, the key polls and key waits (so a harness knows when a screen is final),
-; and reads the time stamp counter at every key wait and around every video BIOS call and
-; timer or keyboard interrupt; under -icount shift=0 that counts instructions exactly.
+; and reads the time stamp counter at every key wait, at the first and the latest key poll,
+; and around every video BIOS call and timer or keyboard interrupt; under -icount shift=0
+; that counts instructions exactly.
 ;
 ; Floppy layout (512-byte sectors): 0 this boot sector, 1..BODY_SECTORS the rest of the
 ; loader, then the configuration sector, then the blocks it names (the program, and data
@@ -61,6 +62,8 @@ ENTRY_10_AX     equ 0x50
 ENTRY_10_DX     equ 0x52
 INFO_PROBE      equ 0x54        ; counter ticks of one int 10h call to a bare IRET through the hook
 INFO_PROBE_IN   equ 0x58        ; the part of them that the hook counts as inside the call
+INFO_POLL_FIRST equ 0x60        ; at the first int 16h 01h/11h call: counter, INFO_IRQ_TSC
+INFO_POLL_LAST  equ 0x70        ; the same at the latest one
 EXIT_RECORD     equ 0x0C00      ; a record at int 21h 4Ch, entry time only
 RECORDS         equ 0x1000      ; key-wait records, 64 bytes each
 MAX_RECORDS     equ (0x10000 - RECORDS) / 64
@@ -559,11 +562,21 @@ int_16:
     je .poll
     jmp far [cs:old_16]
 .poll:
-    push ds
-    push word INFO_SEG
-    pop ds
+    ENTER_INFO
+    mov bx, INFO_POLL_LAST
+    cmp dword [INFO_POLLS], 0
+    jne .stamp
+    mov bx, INFO_POLL_FIRST
+.stamp:
+    rdtsc
+    mov [bx], eax
+    mov [bx + 4], edx
+    mov eax, [INFO_IRQ_TSC]
+    mov [bx + 8], eax
+    mov eax, [INFO_IRQ_TSC + 4]
+    mov [bx + 12], eax
     inc dword [INFO_POLLS]
-    pop ds
+    LEAVE_INFO
     jmp far [cs:old_16]
 .wait:
     ENTER_INFO
