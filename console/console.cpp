@@ -71,11 +71,19 @@ void Console::refuse(const char* request, int a, int b) {
 void Console::present() {
     device_.present(screen_, changedRows_);
     changedRows_ = 0;
+    screen_.changedFrom = screenColumns;
+    screen_.changedTo = -1;
+}
+
+void Console::wholeRowsChanged() {
+    screen_.changedFrom = 0;
+    screen_.changedTo = screenColumns - 1;
 }
 
 void Console::blankAll() {
     fillGrid(screen_.cells);
     changedRows_ = allRows;
+    wholeRowsChanged();
     row_ = 1;
     column_ = 1;
 }
@@ -116,11 +124,15 @@ void Console::lineEnd() {
         for (int c = 0; c < screenColumns; ++c) screen_.cells[r][c] = screen_.cells[r + 1][c];
     fillRow(screen_.cells[screenRows - 2]);
     changedRows_ |= firstRows(screenRows - 1);
+    wholeRowsChanged();
     row_ = screenRows - 1;
 }
 
 void Console::put(char ch) {
-    if (column_ > screenColumns) lineEnd();
+    if (column_ > screenColumns) {
+        lineEnd();
+        wholeRowsChanged();  // the text goes on in the next row
+    }
     screen_.cells[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(foreground_)};
     changedRows_ |= rowBit(row_);
     ++column_;
@@ -128,7 +140,14 @@ void Console::put(char ch) {
 
 void Console::write(Text text) {
     if (column_ > 1 && text.length > screenColumns + 1 - column_) lineEnd();
+    if (text.empty()) return;
+    const auto from = static_cast<std::int8_t>(column_ - 1);
     for (std::uint16_t i = 0; i < text.length; ++i) put(text[i]);
+    // The columns written, in the row the text ended in (a text that went on in the next
+    // row has made the hint whole rows).
+    const auto to = static_cast<std::int8_t>(column_ - 2);
+    if (from < screen_.changedFrom) screen_.changedFrom = from;
+    if (to > screen_.changedTo) screen_.changedTo = to;
 }
 
 void Console::printText(Text text) {

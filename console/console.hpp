@@ -90,6 +90,8 @@ private:
     void lineEnd();
     void put(char ch);
     void blankAll();
+    // The screen's column hint for a change that may reach across whole rows.
+    void wholeRowsChanged();
     static constexpr int refuseNoSecond = -32768 * 2;
     [[noreturn]] void refuse(const char* request, int a, int b);
 

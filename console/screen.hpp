@@ -25,19 +25,31 @@ inline constexpr std::uint32_t allRows = firstRows(screenRows);
 struct Screen {
     int mode = -1;  // 8 (graphics), 0 (text), -1 before the first setScreenMode
     Cell cells[screenRows][screenColumns]{};
+    // A hint for devices that compare cells: the columns (from 0, changedFrom > changedTo
+    // for none) outside which no row of the next present's changed rows has changed; the
+    // whole row after a clear or a scroll.
+    std::int8_t changedFrom = 0;
+    std::int8_t changedTo = screenColumns - 1;
 
     // Rows and columns count from 1; callers stay in range.
     constexpr const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
 };
 
-// Sets every cell of a row (an array of screenColumns cells) to cell.
-constexpr void fillRow(Cell (&row)[screenColumns], Cell cell = blankCell) {
-    for (Cell& c : row) c = cell;
+// Sets count cells (an even number) from first on to cell, two at a time in one store.
+inline void fillCells(Cell* first, int count, Cell cell) {
+    static_assert(sizeof(Cell) == 2, "a cell is two bytes, so two make one 32-bit store");
+    const Cell pair[2] = {cell, cell};
+    std::uint32_t both;
+    __builtin_memcpy(&both, pair, sizeof both);
+    for (int i = 0; i < count; i += 2) __builtin_memcpy(static_cast<void*>(first + i), &both, sizeof both);
 }
 
+// Sets every cell of a row (an array of screenColumns cells) to cell.
+inline void fillRow(Cell (&row)[screenColumns], Cell cell = blankCell) { fillCells(row, screenColumns, cell); }
+
 // Sets every cell of a whole grid to cell.
-constexpr void fillGrid(Cell (&grid)[screenRows][screenColumns], Cell cell = blankCell) {
-    for (auto& row : grid) fillRow(row, cell);
+inline void fillGrid(Cell (&grid)[screenRows][screenColumns], Cell cell = blankCell) {
+    fillCells(grid[0], screenRows * screenColumns, cell);
 }
 
 }  // namespace quenlix

@@ -52,6 +52,14 @@ std::uint16_t farWord(std::uint16_t segment, std::uint16_t offset) {
     return value;
 }
 
+std::uint32_t farDoubleWord(std::uint16_t segment, std::uint16_t offset) {
+    std::uint32_t value;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
+    return value;
+}
+
 std::uint16_t biosDataWord(std::uint16_t offset) { return farWord(biosDataSegment, offset); }
 
 // The planes that the writes after it reach, one bit each.
@@ -137,10 +145,10 @@ int firstDifference(const Cell* a, const Cell* b, int count) {
     if (pairs != 0) asm volatile("repe cmpsl" : "+S"(p), "+D"(q), "+c"(pairs), "=@ccz"(same) : : "memory");
     if (!same) {
         const int at = static_cast<int>(p - a) - 2;
-        return a[at] == b[at] ? at + 1 : at;
+        return sameCell(a[at], b[at]) ? at + 1 : at;
     }
     const int at = static_cast<int>(p - a);
-    return at < count && !(a[at] == b[at]) ? at : count;
+    return at < count && !sameCell(a[at], b[at]) ? at : count;
 }
 
 // Every cell of the row is blankCell: a blank row compared a word at a time.
@@ -193,7 +201,7 @@ public:
     bool blankRow(const Cell* row) const { return isBlankRow(row); }
     int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
 
-    void erase(int top, int left, int bottom, int right) {
+    [[gnu::noinline]] void erase(int top, int left, int bottom, int right) {
         if (!graphics_) {
             // Function 06h with no lines to scroll clears the window, in black (attribute 0).
             video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left)),
@@ -211,11 +219,26 @@ public:
             fillZeros(static_cast<std::uint16_t>(line * lineBytes + left), width);
     }
 
-    void write(int row, int column, const Cell* cells, int count) {
+    // One cell in graphics, the walk's every frame, here; the rest in writeRun.
+    [[gnu::always_inline]] void write(int row, int column, const Cell* cells, int count) {
+        if (graphics_ && count == 1) {
+            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), cells[0]);
+            return;
+        }
+        writeRun(row, column, cells, count);
+    }
+
+private:
+    [[gnu::noinline]] void writeRun(int row, int column, const Cell* cells, int count) {
         if (graphics_) {
             writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count);
             return;
         }
+        writeText(row, column, cells, count);
+    }
+
+    // Through the BIOS, in text mode: as few calls as the teletype's controls allow.
+    void writeText(int row, int column, const Cell* cells, int count) {
         if (count == 1) {
             device_.writeCell(row, column, cells[0]);
             return;
@@ -234,7 +257,6 @@ public:
         }
     }
 
-private:
     // The cells from offset on, each a glyph in its colour on black: for each run of one
     // colour the glyphs go into the colour's planes and zeros into the others.
     void writeGlyphs(std::uint32_t offset, const Cell* cells, int count) {
@@ -250,6 +272,20 @@ private:
             }
             i = end;
         }
+        mapMask(allPlanes);
+    }
+
+    // One cell, as the loop above draws it.
+    [[gnu::always_inline]] void writeGlyph(std::uint32_t offset, Cell cell) {
+        const std::uint8_t colour = cell.fg & 0x0F;
+        if (colour == allPlanes) {
+            storeGlyph(offset, glyph(cell.ch));  // the map mask is at all planes already
+            return;
+        }
+        mapMask(colour);
+        storeGlyph(offset, glyph(cell.ch));
+        mapMask(allPlanes & ~colour);
+        clearCell(offset);
         mapMask(allPlanes);
     }
 
@@ -356,6 +392,12 @@ void BiosDevice::writeString(int row, int column, const Cell* cells, int count) 
           static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(cells)));
 }
 
+inline void BiosDevice::stopIfAsked() {
+    // Head and tail in one read: an empty buffer, the common case, costs no more.
+    const std::uint32_t ends = farDoubleWord(biosDataSegment, keyBufferHead);
+    if (static_cast<std::uint16_t>(ends) != ends >> 16) stopIfWaiting();
+}
+
 void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
     stopIfAsked();
     if (biosMode_ == egaGraphicsMode) reachPlanes();
@@ -366,7 +408,7 @@ void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
     if (cursorHidden_) moveBiosCursor(screenRows, 0);
 }
 
-void BiosDevice::stopIfAsked() {
+void BiosDevice::stopIfWaiting() {
     if (runEndWaiting(biosDataWord)) stop();
 }
 

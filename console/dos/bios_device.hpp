@@ -67,7 +67,9 @@ private:
     // the run ends it.
     std::uint16_t takeBiosKey();
     // Ends the run when a key that ends it waits anywhere in the BIOS's buffer.
-    void stopIfAsked();
+    [[gnu::always_inline]] void stopIfAsked();
+    // The rest of it, where keys wait: a look at every one.
+    [[gnu::noinline]] void stopIfWaiting();
     // The end of a run that Ctrl-Break or Ctrl-C asked for.
     [[noreturn]] void stop();
 

@@ -32,6 +32,9 @@ struct ShownCells {
     }
 };
 
+// Two cells alike, character and colour: one compare of the word they make.
+[[gnu::always_inline]] inline bool sameCell(Cell a, Cell b) { return a.ch == b.ch && a.fg == b.fg; }
+
 // Display supplies:
 //   bool blanks(Cell) const: the cell shows nothing (in graphics a space or a black
 //     character; in text mode only the blank cell, as attributes show there);
@@ -65,17 +68,42 @@ void eraseRows(Display& display, ShownCells& shown, std::uint32_t blank) {
     }
 }
 
-// Brings row r of the display from shown to want, cell by cell.
+// Brings the cell at row r, column c of the display from shown to want[c]: updateRow over
+// that one column, as every frame of the walk (its glyph) needs it.
 template <class Display>
-void updateRow(Display& display, ShownCells& shown, const Cell* want, int r) {
+[[gnu::always_inline]] inline void updateCell(Display& display, ShownCells& shown, const Cell* want, int r, int c) {
+    Cell& has = shown.cells[r][c];
+    if (sameCell(want[c], has)) return;
+    if (!display.blanks(want[c])) {
+        display.write(r, c, want + c, 1);
+        shown.markShown(r, c, c);
+    } else if (!display.blanks(has)) {
+        display.erase(r, c, r, c);
+        if (c <= shown.first[r]) shown.first[r] = static_cast<std::int8_t>(c + 1);
+        if (c + 1 > shown.last[r]) shown.last[r] = static_cast<std::int8_t>(c - 1);
+    }
+    has = want[c];
+}
+
+// Brings row r of the display from shown to want, cell by cell, where the cells differ at
+// all only from column from to column to. Inlined where it is used, as it runs for every
+// changed row of every frame.
+template <class Display>
+[[gnu::always_inline]] inline void updateRow(Display& display, ShownCells& shown, const Cell* want, int r, int from = 0,
+                                             int to = screenColumns - 1) {
     Cell* has = shown.cells[r];
-    int c = 0;
+    if (from == to) {
+        updateCell(display, shown, want, r, from);
+        return;
+    }
+    const int stop = to + 1;
+    int c = from;
     for (;;) {
-        c += display.firstDifference(want + c, has + c, screenColumns - c);
-        if (c >= screenColumns) return;
+        c += display.firstDifference(want + c, has + c, stop - c);
+        if (c >= stop) return;
         int end = c + 1;
         if (!display.blanks(want[c])) {
-            while (end < screenColumns && !display.blanks(want[end]) && !(want[end] == has[end])) ++end;
+            while (end < stop && !display.blanks(want[end]) && !sameCell(want[end], has[end])) ++end;
             display.write(r, c, want + c, end - c);
             shown.markShown(r, c, end - 1);
         } else if (!display.blanks(has[c])) {
@@ -95,6 +123,19 @@ void updateRow(Display& display, ShownCells& shown, const Cell* want, int r) {
 template <class Display>
 void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, std::uint32_t changedRows) {
     changedRows &= allRows;
+    if (changedRows == 0) return;
+    // The screen's hint bounds the compare; a hint out of range is taken for the whole row.
+    int from = screen.changedFrom;
+    int to = screen.changedTo;
+    if (from == to && static_cast<unsigned>(from) < screenColumns && (changedRows & (changedRows - 1)) == 0) {
+        const int r = __builtin_ctz(changedRows);
+        updateCell(display, shown, screen.cells[r], r, from);
+        return;
+    }
+    if (from < 0 || to >= screenColumns || from > to) {
+        from = 0;
+        to = screenColumns - 1;
+    }
     std::uint32_t blank = 0;
     for (std::uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
         const int r = __builtin_ctz(rows);
@@ -103,7 +144,7 @@ void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, st
     if (blank != 0) eraseRows(display, shown, blank);
     for (std::uint32_t rows = changedRows & ~blank; rows != 0; rows &= rows - 1) {
         const int r = __builtin_ctz(rows);
-        updateRow(display, shown, screen.cells[r], r);
+        updateRow(display, shown, screen.cells[r], r, from, to);
     }
 }
 

@@ -80,20 +80,35 @@ protected:
         screen = Screen{};
         fillGrid(screen.cells);
     }
+    // With hinted, the screen's column hint follows the writes as the Console keeps it;
+    // otherwise it always says whole rows.
     void put(int row, int column, const std::string& text, std::uint8_t fg) {
         for (std::size_t i = 0; i < text.size(); ++i)
             screen.cells[row][static_cast<std::size_t>(column) + i] = Cell{text[i], fg};
         changed |= rowBit(row + 1);
+        if (!hinted) return;
+        if (column < screen.changedFrom) screen.changedFrom = static_cast<std::int8_t>(column);
+        const int last = column + static_cast<int>(text.size()) - 1;
+        if (last > screen.changedTo) screen.changedTo = static_cast<std::int8_t>(last);
+    }
+    void wholeRows() {
+        screen.changedFrom = 0;
+        screen.changedTo = screenColumns - 1;
     }
     void clear() {
         fillGrid(screen.cells);
         changed = allRows;
+        wholeRows();
     }
     // One present; returns its calls and checks the display shows the model.
     std::vector<Call> present() {
         display->calls.clear();
         updateDisplay(*display, shown, screen, changed);
         changed = 0;
+        if (hinted) {
+            screen.changedFrom = screenColumns;
+            screen.changedTo = -1;
+        }
         for (int r = 0; r < screenRows; ++r)
             for (int c = 0; c < screenColumns; ++c)
                 EXPECT_EQ(display->looks[r][c], display->look(screen.cells[r][c])) << "row " << r << " column " << c;
@@ -104,6 +119,7 @@ protected:
     ShownCells shown;
     Screen screen;
     std::uint32_t changed = 0;
+    bool hinted = false;
 };
 
 TEST_F(DisplayUpdateTest, ACharacterCallGoesOnlyToCellsThatAreToShowOne) {
@@ -163,11 +179,29 @@ TEST_F(DisplayUpdateTest, ShorterTextOverLongerRewritesWhatDiffersAndErasesTheRe
     EXPECT_EQ(present(), (std::vector<Call>{{'w', 5, 8, 5, 11}, {'e', 5, 12, 5, 14}})) << describe(display->calls);
 }
 
+TEST_F(DisplayUpdateTest, AFrameThatChangesOneCellTouchesThatCellAlone) {
+    // The walk's glyph over a report line's row: drawn, replaced, then blanked.
+    hinted = true;
+    start(true);
+    put(0, 0, "|", 15);
+    put(0, 10, "Searching", 15);
+    present();
+    put(0, 0, "/", 15);
+    EXPECT_EQ(present(), (std::vector<Call>{{'w', 0, 0, 0, 0}})) << describe(display->calls);
+    put(0, 0, " ", 15);
+    EXPECT_EQ(present(), (std::vector<Call>{{'e', 0, 0, 0, 0}})) << describe(display->calls);
+    put(0, 0, " ", 4);  // a space in another colour still shows nothing
+    EXPECT_EQ(present(), std::vector<Call>{});
+}
+
 TEST_F(DisplayUpdateTest, RandomScreensInBothModesAlwaysEndAsTheModelLooks) {
-    // Texts, colours (black among them), clears and scrolls at random; present() checks the
-    // display after each, and the model display every call.
+    // Texts, colours (black among them), clears and scrolls at random, with and without
+    // the column hint; present() checks the display after each, and the model display
+    // every call.
     std::mt19937 random(20261222);
-    for (bool graphics : {true, false}) {
+    for (int run = 0; run < 4; ++run) {
+        const bool graphics = run % 2 == 0;
+        hinted = run >= 2;
         start(graphics);
         for (int step = 0; step < 3000; ++step) {
             const int what = static_cast<int>(random() % 20);
@@ -178,6 +212,7 @@ TEST_F(DisplayUpdateTest, RandomScreensInBothModesAlwaysEndAsTheModelLooks) {
                     for (int c = 0; c < screenColumns; ++c) screen.cells[r][c] = screen.cells[r + 1][c];
                 fillRow(screen.cells[screenRows - 2]);
                 changed |= firstRows(screenRows - 1);
+                wholeRows();
             } else {
                 const int row = static_cast<int>(random() % screenRows);
                 const int column = static_cast<int>(random() % screenColumns);
@@ -187,7 +222,8 @@ TEST_F(DisplayUpdateTest, RandomScreensInBothModesAlwaysEndAsTheModelLooks) {
                 put(row, column, text, static_cast<std::uint8_t>(random() % 16));
             }
             if (random() % 3 == 0) present();
-            if (HasFailure()) FAIL() << (graphics ? "graphics" : "text") << ", step " << step;
+            if (HasFailure())
+                FAIL() << (graphics ? "graphics" : "text") << (hinted ? ", hinted" : "") << ", step " << step;
         }
     }
 }

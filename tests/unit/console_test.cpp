@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "support/test_device.hpp"
@@ -189,6 +190,40 @@ TEST_F(ConsoleTest, ChangedRowsAreMarkedForTheDevice) {
     EXPECT_EQ(device.presentedRows.back(), 0u) << "a line end alone changes no row";
     console.clearScreen();
     EXPECT_EQ(device.presentedRows.back(), allRows);
+}
+
+TEST_F(ConsoleTest, EveryChangedCellLiesWithinTheColumnHintOfItsPresent) {
+    // Writes, wraps, line ends, scrolls and clears at random: every cell that differs from
+    // the screen presented before lies in a row marked changed and within the hint.
+    std::mt19937 random(1723);
+    for (int step = 0; step < 4000; ++step) {
+        const auto roll = random() % 16;
+        if (roll == 0) {
+            console.clearScreen();
+        } else if (roll < 4) {
+            console.moveCursor(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
+        } else {
+            const std::string text(random() % 90, static_cast<char>('a' + random() % 26));
+            console.setForeground(static_cast<int>(random() % 16));
+            if (roll < 10)
+                console.printText(textOf(text));
+            else
+                console.printLine(textOf(text));
+        }
+        const auto count = device.presented.size();
+        if (count < 2) continue;
+        const Screen& before = device.presented[count - 2];
+        const Screen& after = device.presented[count - 1];
+        const std::uint32_t rows = device.presentedRows[count - 1];
+        for (int r = 0; r < screenRows; ++r)
+            for (int c = 0; c < screenColumns; ++c) {
+                if (before.cells[r][c] == after.cells[r][c]) continue;
+                ASSERT_NE(rows & (1u << r), 0u) << "step " << step << ": row " << r + 1 << " not marked";
+                ASSERT_TRUE(after.changedFrom <= c && c <= after.changedTo)
+                    << "step " << step << ": row " << r + 1 << " column " << c + 1 << " outside "
+                    << int{after.changedFrom} + 1 << " to " << int{after.changedTo} + 1;
+            }
+    }
 }
 
 struct NumberCase {
