@@ -1,111 +1,153 @@
-"""The DOS walk at the machine's speed: QUENLOW.COM on QEMU's SeaBIOS and SeaVGABIOS through
-the test loader (tests/qemu), under -icount shift=0, where the time stamp counter counts
-instructions exactly. The loader fills segment FFFF (A20 on) with zeros up to offset
-7FFFh and then messages side by side, and reads the counter at every key wait and around
-every video BIOS call. Prints, beside their targets:
-  per offset that starts no message: what one more such offset adds between two glyphs
-    (the glyphs come 30 and 59 steps apart, so two distances give it);
-  per progress glyph: the rest of a glyph step, the video BIOS's call(s) included;
-  per report, drawn and cleared: from one key to the next between two reports of
-    messages side by side (the message's step, its report, the clear and the search line).
-Then the whole QUENCHIP walk over the live segment F000, for scale.
+"""The DOS programs at the machine's speed: QUENLOW.COM and QUENCHIP.COM on QEMU's SeaBIOS
+and SeaVGABIOS through the boot loader (web/boot), under -icount shift=0, where the time
+stamp counter counts instructions exactly; the loader reads it at every key wait, at the
+first and the latest key poll, and around every video BIOS call and interrupt, whose
+ticks are left out. Everything the program executes between two of those points is in a
+figure, the video BIOS's part included.
+
+QUENLOW walks segment FFFF (A20 on), which the loader fills with zeros and messages of 21
+characters: first each message after a stretch of zeros of its own length, then messages
+side by side. A walk of the segment's bytes as read back, step by step, tells how many
+zero steps and progress glyphs lie between two reports; from one key to the next is then
+  a + offset x (zero steps) + glyph x (glyph steps)
+and a least-squares fit over the stretches gives
+  per offset that starts no message: what one more such offset adds;
+  per progress glyph: the rest of a glyph's step, over a plain offset's;
+while between two of the messages side by side lies
+  per report, drawn and cleared: the message's step, its report, the clear and the search line.
+QUENCHIP gives
+  per title pass: from the first key poll of the title screen to the last, per pass;
+  the whole walk over SeaBIOS's live segment F000, from the title's key to the end, key
+    waits left out.
 Usage: PYTHONPATH=tests:tests/qemu python3 bench/qemu_dos_bench.py   (QUENLIX_QEMU_LOADER and
 QUENLIX_DOS_BUILD_DIR set; bench/run.sh sets all three)"""
-import collections
 import statistics
 
 import machine
 from machine import Machine
 
-TARGETS = {"offset": 40, "glyph": 6000, "report": 1000000}
-QUIET_END = 0x8000  # offsets 10h up to here are zeros
+TARGETS = {"offset": 10, "glyph": 400, "report": 50000, "title": 40000, "walk": 10_000_000}
 MESSAGE = b"the quick brown foxes"  # 21 characters, the mean of SeaBIOS's messages in F000
-MESSAGES = 8
-SET_CURSOR, WRITE_CHARACTER, WRITE_STRING = 0x02, 0x09, 0x13  # int 10h functions
+FIRST_MESSAGE = 0x1000  # from here on every offset has four hexadecimal digits
+STRETCHES = [40 + 13 * i for i in range(16)] + [2000, 5000]  # zeros before each message
+SIDE_BY_SIDE = 8
+TITLE_PASSES = 300  # the title's key is typed after at least these passes
+RUN_BYTES = range(0x20, 0x7B)  # a run of text: space to lower-case z
+SPINNER_TURN, SPINNER_STEP, GLYPHS = 269, 30, 8
 
 
 def pattern():
-    """Offsets 10h to FFFFh of segment FFFF: zeros, then the messages, each ended by a zero."""
-    data = bytearray(0x10000 - 0x10)
-    for i in range(MESSAGES):
-        at = QUIET_END + i * (len(MESSAGE) + 1) - 0x10
-        data[at:at + len(MESSAGE)] = MESSAGE
-    return bytes(data)
+    """Offsets 10h to FFFFh of segment FFFF: zeros, each stretch followed by a message, then
+    the messages side by side; each message ended by a zero."""
+    data = bytearray(FIRST_MESSAGE - 0x10)
+    for zeros in STRETCHES:
+        data += MESSAGE + b"\0" + bytes(zeros)
+    data += (MESSAGE + b"\0") * SIDE_BY_SIDE
+    return bytes(data + bytes(0x10000 - 0x10 - len(data)))
 
 
-def glyphs(calls, probe):
-    """The glyph steps of the zero stretch: (distances from one glyph's character write to
-    the next, video BIOS ticks per glyph). A glyph is a character written at row 1, column 1
-    (BIOS row 0, column 0); the calls since the one before are its own."""
-    events = []  # (the character write's call time, the BIOS ticks since the last glyph)
-    ticks = 0
-    cursor = None
-    for call in calls:
-        ticks += call.ticks - probe.inside
-        function = call.ax >> 8
-        if function == SET_CURSOR:
-            cursor = call.dx
-        if (function == WRITE_CHARACTER and cursor == 0) or (function == WRITE_STRING and call.dx == 0):
-            events.append((call.called, ticks))
-            ticks = 0
-    events = events[1:]  # the first glyph's ticks take in the title's clear and the search header
-    distances = [b[0] - a[0] for a, b in zip(events, events[1:])]
-    return distances, statistics.median(t for _, t in events)
+def walk_steps(segment):
+    """The walk's steps over the segment's bytes: (start offset, draws a glyph, starts a run)."""
+    steps = []
+    count = 0
+    at = 0
+    while at < len(segment):
+        count = count + 1 if count < SPINNER_TURN else 1
+        glyph = count % SPINNER_STEP == 0 and count // SPINNER_STEP <= GLYPHS
+        run = segment[at] in RUN_BYTES
+        steps.append((at, glyph, run))
+        if run:
+            while at < len(segment) and segment[at] in RUN_BYTES:
+                at += 1
+        at += 1
+    return steps
 
 
-class Probe:
-    """The loader's own instructions in each video call: all of them, and those it counts
-    as inside the call (a call to a bare IRET counts one instruction there, the IRET)."""
+def stretches(segment, reports):
+    """Between each two reports: (zero steps, glyph steps), or None where a glyph falls on the
+    step after the report or on the next message's own, which the fit leaves out."""
+    steps = walk_steps(segment)
+    index = {at: i for i, (at, _, _) in enumerate(steps)}
+    found = []
+    for a, b in zip(reports, reports[1:]):
+        between = steps[index[a] + 1:index[b]]
+        if steps[index[b]][1] or (between and between[0][1]) or any(run for _, _, run in between):
+            found.append(None)
+        else:
+            found.append((len(between), sum(glyph for _, glyph, _ in between)))
+    return found
 
-    def __init__(self, info):
-        self.total = info.probe - 3  # the rdtsc pair and the move between them
-        self.inside = info.probe_inside - 1
+
+def fit(points):
+    """Least squares of cost = a + offset x zeros + glyph x glyphs over (zeros, glyphs, cost)."""
+    rows = [(1.0, z, g) for z, g, _ in points]
+    costs = [c for _, _, c in points]
+    normal = [[sum(r[i] * r[j] for r in rows) for j in range(3)] for i in range(3)]
+    right = [sum(r[i] * c for r, c in zip(rows, costs)) for i in range(3)]
+    for i in range(3):  # Gauss-Jordan on the 3 x 3 system
+        pivot = max(range(i, 3), key=lambda k: abs(normal[k][i]))
+        normal[i], normal[pivot] = normal[pivot], normal[i]
+        right[i], right[pivot] = right[pivot], right[i]
+        for k in range(3):
+            if k != i:
+                factor = normal[k][i] / normal[i][i]
+                normal[k] = [x - factor * y for x, y in zip(normal[k], normal[i])]
+                right[k] -= factor * right[i]
+    a, offset, glyph = (right[i] / normal[i][i] for i in range(3))
+    worst = max(abs(a + offset * z + glyph * g - c) for z, g, c in points)
+    return a, offset, glyph, worst
 
 
-def measure_walk(loader_note):
-    with Machine("QUENLOW.COM", a20=True, plants=[(0xFFFF, 0x10, pattern())], log_video=True, icount=True) as m:
+def between_keys(records):
+    """From each key wait's return to the next wait's call: (instructions, of them in the video
+    BIOS), interrupts left out."""
+    return [(b.called - a.returned - (b.irq_ticks - a.irq_ticks), b.video_ticks - a.video_ticks)
+            for a, b in zip(records, records[1:])]
+
+
+def measure_quenlow():
+    plant = pattern()
+    with Machine("QUENLOW.COM", a20=True, plants=[(0xFFFF, 0x10, plant)], icount=True) as m:
         info = m.take_every_key_wait()
         records = m.records(info.waits)
-        calls = m.video_calls(info.logged)
-        probe = Probe(info)
+        segment = m.memory(0xFFFF0, 0x10) + m.memory(0x100000, 0xFFF0)
         status = m.exit_status()
-    if status != 0 or info.waits != MESSAGES + 1:
-        raise AssertionError(f"the run ended with status {status} after {info.waits} key waits")
-    first_report = records[1].called
-    distances, glyph_bios = glyphs([c for c in calls if c.called < first_report], probe)
-    # Seven of a turn's eight glyphs are 30 steps from the one before, one is 59: the two
-    # distances that come up most (an interrupt makes one of its own).
-    near, far = sorted(d for d, _ in collections.Counter(distances).most_common(2))
-    # Both distances hold one glyph step and the plain steps before it.
-    offset = (far - near) / 29
-    glyph = near - 30 * offset - probe.total
-    intervals = []
-    for a, b in zip(records[1:], records[2:]):
-        n = b.video_calls - a.video_calls
-        total = b.called - a.returned - (b.irq_ticks - a.irq_ticks) - probe.total * n
-        bios = b.video_ticks - a.video_ticks - probe.inside * n
-        intervals.append((total, bios, n))
-    report = sorted(intervals)[len(intervals) // 2]
-    print(f"offsets that start no message:  {offset:,.2f} instructions each "
-          f"(glyphs {near:,.0f} and {far:,.0f} instructions apart, 30 and 59 steps)")
-    print(f"progress glyph:                 {glyph:,.0f} instructions each, {glyph_bios:,.0f} of them in the video BIOS")
-    print(f"report, drawn and cleared:      {report[0]:,} instructions each, {report[1]:,} of them in the video BIOS "
-          f"({report[2]} calls)")
-    print(f"  {loader_note}; the loader's own instructions, {probe.total} a video call, are left out")
+    reports = [at for at, _, run in walk_steps(segment) if run and at >= FIRST_MESSAGE]
+    if status != 0 or info.waits != len(reports) + 1:
+        raise AssertionError(f"the run ended with status {status} after {info.waits} key waits, "
+                             f"not after {len(reports) + 1}")
+    costs = between_keys(records[1:])
+    gaps = stretches(segment, reports)
+    points = [(*gap, cost) for gap, (cost, _) in zip(gaps[:len(STRETCHES)], costs) if gap]
+    a, offset, glyph, worst = fit(points)
+    side = [c for c in costs[len(STRETCHES):] if c]
+    report = sorted(side)[len(side) // 2]
+    print(f"offsets that start no message:  {offset:,.2f} instructions each")
+    print(f"progress glyph:                 {glyph:,.0f} instructions each (the rest of a glyph's step), "
+          f"0 of them in the video BIOS")
+    print(f"report, drawn and cleared:      {report[0]:,} instructions each, {report[1]:,} of them in the video BIOS")
+    print(f"  from {len(points)} stretches of {min(p[0] for p in points)} to {max(p[0] for p in points)} zero "
+          f"steps between reports, fitted to within {worst:,.0f} instructions (a report and its stretch's ends: "
+          f"{a:,.0f}); the median of {len(side)} reports of {len(MESSAGE)} characters side by side")
     return {"offset": offset, "glyph": glyph, "report": report[0]}
 
 
 def measure_quenchip():
-    """The whole walk over SeaBIOS's live segment F000, key waits left out, for scale."""
     with Machine("QUENCHIP.COM", icount=True) as m:
-        info = m.take_every_key_wait()
+        info = m.take_every_key_wait(polls=TITLE_PASSES)
         records = m.records(info.waits)
         end = m.exit_record()
         m.exit_status()
+    passes = info.polls - 1
+    title = (info.last_poll - info.first_poll - (info.last_poll_irq - info.first_poll_irq)) / passes
     waiting = sum(r.returned - r.called for r in records[1:])
     total = end.called - records[0].returned - waiting - (end.irq_ticks - records[0].irq_ticks)
-    print(f"QUENCHIP over the live segment F000, {info.waits - 1} reports: {total:,} instructions from the title's "
-          f"key to the end, key waits left out, {end.video_ticks - records[0].video_ticks:,} of them in the video BIOS")
+    print(f"title pass:                     {title:,.0f} instructions each, over {passes:,} passes "
+          f"(the loader's own 25 a poll in them)")
+    print(f"whole walk:                     {total:,} instructions, QUENCHIP over the live segment F000, "
+          f"{info.waits - 1} reports, from the title's key to the end, key waits left out, "
+          f"{end.video_ticks - records[0].video_ticks:,} of them in the video BIOS")
+    return {"title": title, "walk": total}
 
 
 def verdict(name, text, value):
@@ -120,19 +162,21 @@ def verdict(name, text, value):
 def main():
     names = {"offset": "DOS instructions per offset that starts no message",
              "glyph": "DOS instructions per progress glyph, video BIOS included",
-             "report": "DOS instructions per report drawn and cleared, video BIOS included"}
+             "report": "DOS instructions per report drawn and cleared, video BIOS included",
+             "title": "DOS instructions per title pass (QUENCHIP), video BIOS included",
+             "walk": "DOS instructions for the whole QUENCHIP walk over the live F000, key waits left out"}
     reason = machine.cannot_start()
     figures = {}
     if reason:
         print(f"not measured: QEMU cannot start here: {reason}")
     else:
-        print("== QUENLOW on QEMU's SeaBIOS and SeaVGABIOS, -icount shift=0: the time stamp counter counts instructions")
-        try:
-            figures = measure_walk(f"segment FFFF with A20 on: zeros from 10h to {QUIET_END - 1:X}h, then "
-                                   f"{MESSAGES} messages of {len(MESSAGE)} characters side by side")
-            measure_quenchip()
-        except AssertionError as e:
-            print(f"not measured: {e}")
+        print("== QUENLOW and QUENCHIP on QEMU's SeaBIOS and SeaVGABIOS, -icount shift=0: the time stamp counter "
+              "counts instructions")
+        for measure in (measure_quenlow, measure_quenchip):
+            try:
+                figures.update(measure())
+            except AssertionError as e:
+                print(f"not measured: {e}")
     for name, text in names.items():
         print(verdict(name, text, figures.get(name)))
 

@@ -231,10 +231,11 @@ class Machine:
             raise AssertionError(f"{what}: expected key wait {number}, but {info}")
         return info
 
-    def take_every_key_wait(self):
-        """Types a key for the title screen and one for each key wait after it, each once the
-        program waits, until the program ends; returns the info block then."""
-        self.wait_for(lambda i: i.polls >= 1, "the title screen")
+    def take_every_key_wait(self, polls=1):
+        """Types a key for the title screen, once it has polled the keyboard polls times, and
+        one for each key wait after it, each once the program waits, until the program ends;
+        returns the info block then."""
+        self.wait_for(lambda i: i.polls >= polls, "the title screen")
         self.key()
         waits = 1
         while True:
