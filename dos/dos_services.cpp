@@ -24,6 +24,11 @@ void writeError(Text text) {
     writeFile(standardError, text.chars, text.length);
 }
 
+void writeOutput(Text text) {
+    constexpr int standardOutput = 1;
+    writeFile(standardOutput, text.chars, text.length);
+}
+
 Text commandTail() {
     std::uint16_t length = __command_tail[0];
     if (length > 126) length = 126;

@@ -11,6 +11,8 @@ namespace quenlix::dos {
 
 // Writes text to the standard error device, the console (function 40h, handle 2).
 void writeError(Text text);
+// Writes text to the standard output, which the command line may send to a file (handle 1).
+void writeOutput(Text text);
 
 // The command line after the program's name, as DOS left it in the program segment prefix.
 Text commandTail();

@@ -1,4 +1,7 @@
 // QUENLOW.COM: the plain-text messages of segment FFFF, the top of the real-mode address space.
 #include "dos/dos_program.hpp"
 
-extern "C" int dosMain() { return quenlix::runDosProgram("QUENLOW", quenlix::quenlowProfile); }
+extern "C" int dosMain() {
+    return quenlix::runDosProgram(
+        {"QUENLOW", quenlix::quenlowProfile, "segment FFFF, where DOS keeps many of its messages"});
+}
