@@ -277,22 +277,25 @@ private:
 
     // One cell, as the loop above draws it.
     [[gnu::always_inline]] void writeGlyph(std::uint32_t offset, Cell cell) {
+        // The map mask is at all planes between writes, so a glyph in colour 15 needs no change.
         const std::uint8_t colour = cell.fg & 0x0F;
-        if (colour == allPlanes) {
-            storeGlyph(offset, glyph(cell.ch));  // the map mask is at all planes already
-            return;
-        }
-        mapMask(colour);
+        if (colour != allPlanes) mapMask(colour);
         storeGlyph(offset, glyph(cell.ch));
-        mapMask(allPlanes & ~colour);
-        clearCell(offset);
-        mapMask(allPlanes);
+        if (colour != allPlanes) {
+            mapMask(allPlanes & ~colour);
+            clearCell(offset);
+            mapMask(allPlanes);
+        }
     }
 
     // The eight lines of ch in the adapter's font.
-    const std::uint8_t* glyph(char ch) {
+    [[gnu::always_inline]] const std::uint8_t* glyph(char ch) {
         const auto code = static_cast<std::uint8_t>(ch);
-        if (code < 128) return device_.font_[code];
+        return code < 128 ? device_.font_[code] : upperGlyph(code);
+    }
+
+    // Characters 128 to 255, which no screen of the programs holds, where int 1Fh points.
+    [[gnu::noinline]] const std::uint8_t* upperGlyph(std::uint8_t code) {
         for (int line = 0; line < 8; ++line)
             upper_[line] = farByte(device_.upperFontSegment_,
                                    static_cast<std::uint16_t>(device_.upperFontOffset_ + (code - 128) * 8 + line));

@@ -92,10 +92,6 @@ template <class Display>
 [[gnu::always_inline]] inline void updateRow(Display& display, ShownCells& shown, const Cell* want, int r, int from = 0,
                                              int to = screenColumns - 1) {
     Cell* has = shown.cells[r];
-    if (from == to) {
-        updateCell(display, shown, want, r, from);
-        return;
-    }
     const int stop = to + 1;
     int c = from;
     for (;;) {
