@@ -245,9 +245,11 @@ class Machine:
             waits = info.waits
             self.key()
 
-    def key(self, name="ret"):
-        """Types one key, pressed and released, on the PC's keyboard."""
-        self.monitor.command("send-key", keys=[{"type": "qcode", "data": name}])
+    def key(self, *names):
+        """Types one key, pressed and released, on the PC's keyboard: Return, or the keys
+        named held down together ("ctrl", "pause" is Ctrl-Break)."""
+        keys = [{"type": "qcode", "data": name} for name in names or ("ret",)]
+        self.monitor.command("send-key", keys=keys)
 
     def screenshot(self):
         """The display's picture as (width, height, rows of PC colour numbers)."""

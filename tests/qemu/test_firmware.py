@@ -84,7 +84,8 @@ class Quenchip(FirmwareTest):
         # what the program finds.
         # Keys without a character among them, each taken whole: a code left behind would
         # end the next report's wait before the harness saw it.
-        keys = ("f1", "ret", "up", "a", "f10", "kp_5", "esc")
+        # F11 and F12 only the enhanced keyboard has, so only its BIOS functions give them.
+        keys = ("f1", "ret", "f11", "up", "a", "f12", "f10", "kp_5", "esc")
         model = self.see_every_screen(self.boot("QUENCHIP.COM"), "quenchip", 0xF000, keys=keys)
         self.assertGreater(len(model["waits"]), 0, "no message in SeaBIOS's segment F000")
 
@@ -101,6 +102,30 @@ class Quenlow(FirmwareTest):
                 found = reports(self.see_every_screen(m, "quenlow", 0xFFFF, a20))
                 self.assertIn((f"***FFFF:{offset:X}***", sentence), found)
                 self.assertNotIn(unseen, [text for _, text in found])
+                m.close()
+
+
+class Stopping(FirmwareTest):
+    def test_ctrl_break_and_ctrl_c_end_the_run_at_once_with_the_start_mode_and_status_2(self):
+        # Typed on the PC's keyboard, so SeaBIOS's own keyboard handler makes of Ctrl-Break
+        # the 0000h it leaves in the buffer. The key waits counted: the first report's, and
+        # the program's own taking of the key that stops it.
+        cases = [("the title", ("ctrl", "pause"), 1), ("the title", ("ctrl", "c"), 1),
+                 ("a report", ("ctrl", "pause"), 2), ("a report", ("ctrl", "c"), 2)]
+        for where, keys, waits in cases:
+            with self.subTest(where=where, keys="+".join(keys)):
+                m = self.boot("QUENCHIP.COM")
+                start = m.wait_for(lambda i: i.polls >= 1, "the title screen")
+                if where == "a report":
+                    m.key()
+                    m.wait_for_key_wait(2, "the first report")
+                m.key(*keys)
+                info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
+                self.assertEqual((info.status, info.waits), (2, waits), "exit status and key waits")
+                screen = m.text_screen()
+                self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
+                self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")
+                self.assertEqual(m.exit_status(), 2)
                 m.close()
 
 

@@ -1,6 +1,9 @@
 // DUMPMEM segment file: writes the 64 KB of a segment (hexadecimal), read as the programs
 // read it. DUMPMEM FONT8 file, DUMPMEM FONT14 file: writes the BIOS's 8 x 8 font of
 // characters 0 to 127 (graphics modes) or its 8 x 14 font of all 256 (EGA text mode).
+// DUMPMEM BLOCK file: writes two words, the segment DOS loaded DUMPMEM at and the word at
+// offset 2 of its program segment prefix (the segment after its memory block), so that a
+// test knows how much memory a .COM program started the same way gets.
 #include "console/dos/interrupt.hpp"
 #include "dos/far_memory.hpp"
 #include "tests/dos/com/arguments.hpp"
@@ -59,7 +62,7 @@ extern "C" int dosMain() {
     char what[8];
     char name[80];
     if (!nextWord(rest, what, sizeof what) || !nextWord(rest, name, sizeof name))
-        usageError("usage: DUMPMEM segment file | DUMPMEM FONT8 file | DUMPMEM FONT14 file");
+        usageError("usage: DUMPMEM segment file | DUMPMEM FONT8 file | DUMPMEM FONT14 file | DUMPMEM BLOCK file");
 
     FarPointer from{0, 0};
     std::uint32_t count = 65536;
@@ -69,6 +72,15 @@ extern "C" int dosMain() {
     } else if (same(what, "FONT14")) {
         from = fontAddress(2);
         count = 256 * 14;
+    } else if (same(what, "BLOCK")) {
+        std::uint16_t block[2];
+        asm("movw %%cs, %0" : "=r"(block[0]));
+        quenlix::FarMemory memory;
+        block[1] = static_cast<std::uint16_t>(memory.readByte(block[0], 2) | memory.readByte(block[0], 3) << 8);
+        const int file = createFile(name);
+        if (file < 0 || !writeFile(file, block, sizeof block) || !closeFile(file))
+            usageError("DUMPMEM: cannot write the file");
+        return 0;
     } else if (!parseHex16(what, from.segment)) {
         usageError("DUMPMEM: the segment must be one to four hexadecimal digits");
     }

@@ -1,6 +1,7 @@
 // PUTKEYS [/N count] keys: puts keystrokes into the BIOS keyboard buffer (int 16h function
 // 05h) for a program started after it to find. Each character is one keystroke; ~XX is a
-// key without a character whose scan code is the hexadecimal XX. /N puts the list count
+// key without a character whose scan code is the hexadecimal XX; #SSCC is the key word
+// SSCCh whole, scan code and character (#2E03 is Ctrl-C). /N puts the list count
 // times. The BIOS buffer holds 15 keys: for more, PUTKEYS gives the BIOS a larger buffer of
 // its own and stays resident. Exit status 1 when the keys do not fit.
 #include "console/dos/interrupt.hpp"
@@ -90,12 +91,18 @@ extern "C" int dosMain() {
         const char c = rest[i];
         if (c == ' ' || c == '\r') continue;
         KeyCode key{0, static_cast<std::uint8_t>(c)};
-        if (c == '~') {
-            const int a = i + 2 < rest.length ? hexDigit(rest[i + 1]) : -1;
-            const int b = a >= 0 ? hexDigit(rest[i + 2]) : -1;
-            if (b < 0) usageError("PUTKEYS: ~ needs two hexadecimal digits");
-            key = KeyCode{static_cast<std::uint8_t>(a << 4 | b), 0};
-            i = static_cast<std::uint16_t>(i + 2);
+        if (c == '~' || c == '#') {
+            const int digits = c == '~' ? 2 : 4;
+            std::uint16_t word = 0;
+            for (int d = 1; d <= digits; ++d) {
+                const int at = i + d;
+                const int value = at < rest.length ? hexDigit(rest[static_cast<std::uint16_t>(at)]) : -1;
+                if (value < 0) usageError("PUTKEYS: ~ needs two hexadecimal digits, # four");
+                word = static_cast<std::uint16_t>(word << 4 | value);
+            }
+            key = c == '~' ? KeyCode{static_cast<std::uint8_t>(word), 0}
+                           : KeyCode{static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+            i = static_cast<std::uint16_t>(i + digits);
         }
         if (count == 64) usageError("PUTKEYS: more than 64 keys in the list");
         keys[count++] = key;
