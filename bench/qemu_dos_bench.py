@@ -21,7 +21,6 @@ QUENCHIP gives
     waits left out.
 Usage: PYTHONPATH=tests:tests/qemu python3 bench/qemu_dos_bench.py   (QUENLIX_QEMU_LOADER and
 QUENLIX_DOS_BUILD_DIR set; bench/run.sh sets all three)"""
-import statistics
 
 import machine
 from machine import Machine
