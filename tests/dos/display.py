@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from session import POLL_SECONDS, WAIT_SECONDS
-from support.picture import from_ppm
+from support.picture import COLOUR_OF_RGB, from_ppm
 from support.waits import wait_until
 
 # A folder to keep a PNG of every screen a test waited for, to look at.
@@ -47,7 +47,8 @@ class Display:
 class Window:
     """The DOSBox window on a Display: keys typed into it, its picture read back."""
 
-    def __init__(self, display, session):
+    def __init__(self, display, session, colour_of_rgb=COLOUR_OF_RGB):
+        self.colour_of_rgb = colour_of_rgb
         self.display, self.session = display, session
         def window():
             if session.process.poll() is not None:
@@ -63,8 +64,9 @@ class Window:
         self.display.run("xdotool", "key", name)
 
     def picture(self):
-        """The window's pixels as picture.from_ppm gives them."""
-        return from_ppm(self.display.run("import", "-window", self.id, "-depth", "8", "ppm:-").stdout)
+        """The window's pixels as picture.from_ppm gives them, in the window's palette."""
+        return from_ppm(self.display.run("import", "-window", self.id, "-depth", "8", "ppm:-").stdout,
+                        self.colour_of_rgb)
 
     def wait_for_picture(self, check, what):
         """Polls screenshots until check(picture) gives no mismatches; fails with the last ones."""

@@ -6,11 +6,13 @@ import unittest
 from display import Display, Window
 from session import WAIT_SECONDS, SessionTest
 from support.dos import GRAPHICS, PROGRAMS, TEXT, title_colours
-from support.picture import cell_pixels, glyph_matches, load_font, picture_mismatches, row_text
-from support.saved_screen import SavedScreen
+from support.picture import (COLOUR_OF_RGB, COLOUR_OF_VGA_RGB, cell_pixels, glyph_matches, load_font,
+                             picture_mismatches, row_text)
+from support.saved_screen import SavedScreen, text_mismatches
 from support.screen_model import model
 
 SPINNER_GLYPHS = "|/-\\"
+TEXT_VGA = (16, 400)  # mode 03h on a VGA
 
 
 def spinner_or_blank(row, column):
@@ -42,6 +44,13 @@ class ScreensTest(SessionTest):
     program = None
     segment = None
     cycles = "fixed 10000"
+    # Text mode 03h: lines of the font and display lines, and the font's name for DUMPMEM.
+    text_mode = TEXT
+    text_font = "FONT14"
+    palette = COLOUR_OF_RGB
+    # Whether the completion screen is checked in the window's picture, or else in the text
+    # screen that SAVESCR saves.
+    text_picture = True
 
     @property
     def label(self):
@@ -53,15 +62,16 @@ class ScreensTest(SessionTest):
         super().setUp()
         name = PROGRAMS[self.program][:-4]
         self.session.start_windowed([f"DUMPMEM {self.segment} SEGMENT.BIN", "DUMPMEM FONT8 FONT8.BIN",
-                                     "DUMPMEM FONT14 FONT14.BIN", name, "SAVESCR SCREEN.BIN", "PAUSE > NUL"],
-                                    self.display.name)
-        self.window = Window(self.display, self.session)
+                                     f"DUMPMEM {self.text_font} TEXTFONT.BIN", name, "SAVESCR SCREEN.BIN",
+                                     "PAUSE > NUL"], self.display.name)
+        self.window = Window(self.display, self.session, self.palette)
         self.model = model(self.program, self.session.wait_for_file("SEGMENT.BIN", 65536))
         self.font8 = load_font(self.session.wait_for_file("FONT8.BIN", 128 * 8), 8)
-        self.font14 = load_font(self.session.wait_for_file("FONT14.BIN", 256 * 14), 14)
+        height = self.text_mode[0]
+        self.text_glyphs = load_font(self.session.wait_for_file("TEXTFONT.BIN", 256 * height), height)
 
     def wait_for(self, screen, what, allow=None, mode=GRAPHICS):
-        font = self.font8 if mode == GRAPHICS else self.font14
+        font = self.font8 if mode == GRAPHICS else self.text_glyphs
         return self.window.wait_for_picture(lambda p: picture_mismatches(p, screen, font, *mode, allow), what)
 
     def see_title_then_press_a_key(self):
@@ -69,8 +79,11 @@ class ScreensTest(SessionTest):
         self.window.key()
 
     def see_completion_and_end(self):
-        self.wait_for(self.model["final"], "the completion screen", cursor_cell, TEXT)
+        if self.text_picture:
+            self.wait_for(self.model["final"], "the completion screen", cursor_cell, self.text_mode)
         saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", 4008))
+        if not self.text_picture:
+            self.assertEqual(text_mismatches(saved, self.model["final"]), [])
         self.assert_ended_normally(saved)
         self.window.key()  # the pause after the program
         self.assertEqual(self.session.process.wait(timeout=WAIT_SECONDS), 0)
@@ -79,8 +92,9 @@ class ScreensTest(SessionTest):
 class Quenchip(ScreensTest):
     program = "quenchip"
     segment = "F000"
-    # Slow enough that the walk up to the first report, 4 s, shows the header alone.
-    cycles = "fixed 5000"
+    # Slow enough that the walk up to the first report (about a million instructions, the
+    # first message at E00Eh) shows the header alone for a second.
+    cycles = "fixed 1000"
 
     def test_title_search_header_reports_and_completion(self):
         self.assertNotEqual(self.model["waits"], [], "the model finds no message in DOSBox's F000")
@@ -90,6 +104,51 @@ class Quenchip(ScreensTest):
             self.wait_for(report, f"report {number}")
             self.window.key()
         self.see_completion_and_end()
+
+
+# The same on DOSBox's VGA adapters, whose display memory takes the planes' writes in code
+# of its own, and whose text mode is 8 x 16 in 400 lines.
+class QuenchipS3(Quenchip):
+    machine = "svga_s3"
+    text_mode = TEXT_VGA
+    text_font = "FONT16"
+
+
+class QuenchipVgaOnly(QuenchipS3):
+    machine = "vgaonly"
+    palette = COLOUR_OF_VGA_RGB
+    # Its text-mode picture is not one the cell matcher here reads: the completion screen is
+    # checked in the saved text screen instead.
+    text_picture = False
+
+
+class Stopping(ScreensTest):
+    """Ctrl-C typed into the window while the walk runs and while a report waits."""
+
+    program = "quenchip"
+    segment = "F000"
+    # The walk up to the first report takes two seconds here.
+    cycles = "fixed 500"
+
+    def assert_stopped(self):
+        saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", 4008))
+        self.assertEqual((saved.status, saved.ending), (2, 0), "exit status, kind of ending")
+        self.assertEqual(saved.mode, 0x03, "the mode found at start was not set again")
+        self.assertEqual(saved.keys_left, 0)
+        self.window.key()  # the pause after the program
+        self.assertEqual(self.session.process.wait(timeout=WAIT_SECONDS), 0)
+
+    def test_ctrl_c_in_the_walk(self):
+        self.see_title_then_press_a_key()
+        self.wait_for(self.model["header"], "the search header", spinner_or_blank)
+        self.window.key("ctrl+c")
+        self.assert_stopped()
+
+    def test_ctrl_c_at_a_report(self):
+        self.see_title_then_press_a_key()
+        self.wait_for(self.model["waits"][0], "the first report")
+        self.window.key("ctrl+c")
+        self.assert_stopped()
 
 
 class Quenlow(ScreensTest):

@@ -9,6 +9,12 @@ PALETTE = [
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
 ]
 COLOUR_OF_RGB = {bytes(rgb): n for n, rgb in enumerate(PALETTE)}
+# DOSBox's machine vgaonly draws the same colours through the DAC, whose 6-bit levels 15h,
+# 2Ah and 3Fh it widens by two zero bits, into a window of 16-bit colour (5 bits of red and
+# blue, 6 of green).
+VGA_LEVELS = {0x00: 0x00, 0x55: 0x54, 0xAA: 0xA8, 0xFF: 0xFC}
+COLOUR_OF_VGA_RGB = {bytes((VGA_LEVELS[r] & 0xF8, VGA_LEVELS[g] & 0xFC, VGA_LEVELS[b] & 0xF8)): n
+                     for n, (r, g, b) in enumerate(PALETTE)}
 
 
 def from_ppm(shot, colour_of_rgb=COLOUR_OF_RGB):

@@ -1,6 +1,7 @@
 // DUMPMEM segment file: writes the 64 KB of a segment (hexadecimal), read as the programs
-// read it. DUMPMEM FONT8 file, DUMPMEM FONT14 file: writes the BIOS's 8 x 8 font of
-// characters 0 to 127 (graphics modes) or its 8 x 14 font of all 256 (EGA text mode).
+// read it. DUMPMEM FONT8 file, DUMPMEM FONT14 file, DUMPMEM FONT16 file: writes the BIOS's
+// 8 x 8 font of characters 0 to 127 (graphics modes), or its 8 x 14 (EGA text mode) or
+// 8 x 16 font (VGA text mode) of all 256.
 // DUMPMEM BLOCK file: writes two words, the segment DOS loaded DUMPMEM at and the word at
 // offset 2 of its program segment prefix (the segment after its memory block), so that a
 // test knows how much memory a .COM program started the same way gets.
@@ -18,7 +19,7 @@ struct FarPointer {
 };
 
 // Int 10h function 1130h: the address of font `which` (2: 8 x 14, 3: 8 x 8 of characters
-// 0 to 127) comes in ES:BP.
+// 0 to 127, 6: 8 x 16) comes in ES:BP.
 FarPointer fontAddress(std::uint8_t which) {
     FarPointer p;
     asm volatile(
@@ -62,7 +63,7 @@ extern "C" int dosMain() {
     char what[8];
     char name[80];
     if (!nextWord(rest, what, sizeof what) || !nextWord(rest, name, sizeof name))
-        usageError("usage: DUMPMEM segment file | DUMPMEM FONT8 file | DUMPMEM FONT14 file | DUMPMEM BLOCK file");
+        usageError("usage: DUMPMEM segment file | DUMPMEM FONT8|FONT14|FONT16 file | DUMPMEM BLOCK file");
 
     FarPointer from{0, 0};
     std::uint32_t count = 65536;
@@ -72,6 +73,9 @@ extern "C" int dosMain() {
     } else if (same(what, "FONT14")) {
         from = fontAddress(2);
         count = 256 * 14;
+    } else if (same(what, "FONT16")) {
+        from = fontAddress(6);
+        count = 256 * 16;
     } else if (same(what, "BLOCK")) {
         std::uint16_t block[2];
         asm("movw %%cs, %0" : "=r"(block[0]));
