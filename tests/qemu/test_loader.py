@@ -43,6 +43,11 @@ class LoaderServices(unittest.TestCase):
         m = self.boot(services_image(1, log_video=True))
         info = m.wait_for(lambda i: i.waits >= 1, "the key wait")
         self.assertEqual(info.polls, 3)
+        # The first poll's stamp, then the third's, each with the interrupts' ticks so far.
+        self.assertGreater(info.first_poll, 0)
+        self.assertLess(info.first_poll, info.last_poll)
+        self.assertLessEqual(info.first_poll_irq, info.last_poll_irq)
+        self.assertLess(info.last_poll, m.records(1)[0].called)
         # The 8 x 8 font SeaVGABIOS hands out is the one the web page's device draws with.
         with open(VGA_BIOS, "rb") as f:
             f.seek(0x91C0)
