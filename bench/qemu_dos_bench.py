@@ -122,8 +122,8 @@ def measure_quenlow():
     side = [c for c in costs[len(STRETCHES):] if c]
     report = sorted(side)[len(side) // 2]
     print(f"offsets that start no message:  {offset:,.2f} instructions each")
-    print(f"progress glyph:                 {glyph:,.0f} instructions each (the rest of a glyph's step), "
-          f"0 of them in the video BIOS")
+    print(f"progress glyph:                 {glyph:,.0f} instructions each, 0 of them in the video BIOS (the rest "
+          f"of a glyph's step, over a plain offset's)")
     print(f"report, drawn and cleared:      {report[0]:,} instructions each, {report[1]:,} of them in the video BIOS")
     print(f"  from {len(points)} stretches of {min(p[0] for p in points)} to {max(p[0] for p in points)} zero "
           f"steps between reports, fitted to within {worst:,.0f} instructions (a report and its stretch's ends: "
@@ -143,9 +143,9 @@ def measure_quenchip():
     total = end.called - records[0].returned - waiting - (end.irq_ticks - records[0].irq_ticks)
     print(f"title pass:                     {title:,.0f} instructions each, over {passes:,} passes "
           f"(the loader's own 25 a poll in them)")
-    print(f"whole walk:                     {total:,} instructions, QUENCHIP over the live segment F000, "
-          f"{info.waits - 1} reports, from the title's key to the end, key waits left out, "
-          f"{end.video_ticks - records[0].video_ticks:,} of them in the video BIOS")
+    print(f"whole walk:                     {total:,} instructions, {end.video_ticks - records[0].video_ticks:,} of "
+          f"them in the video BIOS (QUENCHIP over the live segment F000, {info.waits - 1} reports, from the title's "
+          f"key to the end, key waits left out)")
     return {"title": title, "walk": total}
 
 

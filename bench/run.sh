@@ -8,8 +8,9 @@
 #   that change between the screens a user sees, with the escapes they need
 #                                                             (bench/terminal_bytes.py);
 #   the size of each .COM (the dos preset, built here when g++-multilib is installed);
-#   the DOS walk on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that starts
-#   no message, per progress glyph and per report     (bench/qemu_dos_bench.py);
+#   the DOS programs on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that
+#   starts no message, per progress glyph, per report, per title pass, and the whole
+#   QUENCHIP walk over the live F000                  (bench/qemu_dos_bench.py);
 #   the web page in Chromium: weight of each view, load to the first title frame, processor
 #   time while the ROM view's title waits             (bench/web_bench.mjs).
 # Usage: bash bench/run.sh [BIOS_FILE]   (default /usr/share/seabios/bios.bin)
@@ -50,10 +51,10 @@ if [ -d build/dos ]; then
         if [ -f "$com" ]; then
             size=$(stat -c %s "$com")
             verdict=met
-            [ "$size" -lt 16384 ] || verdict=MISSED
-            echo "target: $(basename "$com") under 16 KB: $verdict ($size bytes)"
+            [ "$size" -le 16384 ] || verdict=MISSED
+            echo "target: $(basename "$com") at most 16 KB: $verdict ($size bytes)"
         else
-            echo "target: $(basename "$com") under 16 KB: not measured ($com is not built)"
+            echo "target: $(basename "$com") at most 16 KB: not measured ($com is not built)"
         fi
     done | tee -a "$log"
 else
@@ -61,7 +62,7 @@ else
         tee -a "$log"
 fi
 
-section "the DOS walk on QEMU's firmware, in instructions"
+section "the DOS programs on QEMU's firmware, in instructions"
 QUENLIX_QEMU_LOADER=build/bench/bench/loader.bin QUENLIX_DOS_BUILD_DIR=build/dos python3 bench/qemu_dos_bench.py |
     tee -a "$log"
 
@@ -92,6 +93,8 @@ awk '
     /^offsets that start no message: / { printf "%-44s %s instructions\n", "DOS, per offset that starts no message:", $6 }
     /^progress glyph: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per progress glyph:", $3, $6 }
     /^report, drawn and cleared: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per report drawn and cleared:", $5, $8 }
+    /^title pass: / { printf "%-44s %s instructions\n", "DOS, per title pass (QUENCHIP):", $3 }
+    /^whole walk: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, whole QUENCHIP walk, key waits out:", $3, $5 }
 ' "$log"
 echo
 grep '^target: ' "$log" | sed 's/^target: /target  /'
