@@ -119,11 +119,12 @@ def measure_quenlow():
     gaps = stretches(segment, reports)
     points = [(*gap, cost) for gap, (cost, _) in zip(gaps[:len(STRETCHES)], costs) if gap]
     a, offset, glyph, worst = fit(points)
+    glyph_bios = fit([(*gap, bios) for gap, (_, bios) in zip(gaps[:len(STRETCHES)], costs) if gap])[2]
     side = [c for c in costs[len(STRETCHES):] if c]
     report = sorted(side)[len(side) // 2]
     print(f"offsets that start no message:  {offset:,.2f} instructions each")
-    print(f"progress glyph:                 {glyph:,.0f} instructions each, 0 of them in the video BIOS (the rest "
-          f"of a glyph's step, over a plain offset's)")
+    print(f"progress glyph:                 {glyph:,.0f} instructions each, {round(glyph_bios):,} of them in the video BIOS "
+          f"(the rest of a glyph's step, over a plain offset's)")
     print(f"report, drawn and cleared:      {report[0]:,} instructions each, {report[1]:,} of them in the video BIOS")
     print(f"  from {len(points)} stretches of {min(p[0] for p in points)} to {max(p[0] for p in points)} zero "
           f"steps between reports, fitted to within {worst:,.0f} instructions (a report and its stretch's ends: "
