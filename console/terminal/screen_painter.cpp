@@ -18,6 +18,10 @@ char printable(char ch) {
 
 bool isLineFeed(const char* capability) { return capability != nullptr && std::strcmp(capability, "\n") == 0; }
 
+// A cell erased to the terminal's own background where black is wanted: it looks like no
+// cell that can be painted, so paint writes it.
+constexpr Cell erasedUnpainted{0, 0};
+
 }  // namespace
 
 ScreenPainter::ScreenPainter(const TerminalCapabilities& capabilities, ColourScheme scheme, LineEnds lineEnds,
@@ -54,6 +58,9 @@ void ScreenPainter::forget() {
 
 void ScreenPainter::clear(bool black) {
     blanksBlack_ = black && (scheme_ == ColourScheme::eight || scheme_ == ColourScheme::sixteen);
+    // Black is set for the erase all the same; where terminfo does not promise that erased
+    // cells take it, the next paint writes every cell of the grid.
+    Cell erased = erasesBlanks() ? blankCell : erasedUnpainted;
     resetForCells();
     if (capabilities_.clearScreen != nullptr) {
         out_.emit(capabilities_.clearScreen);
@@ -68,9 +75,10 @@ void ScreenPainter::clear(bool black) {
                 for (int c = 0; c < shownColumns_ && !(r == rows_ - 1 && c == columns_ - 1); ++c) out_.put(' ');
             }
             out_.emit(capabilities_.cursorAddress, 0, 0);
+            erased = blankCell;
         }
     }
-    fillGrid(shown_);
+    fillGrid(shown_, erased);
     cursorKnown_ = true;
     cursorRow_ = 0;
     cursorColumn_ = 0;
@@ -130,8 +138,20 @@ void ScreenPainter::prepareSpace() {
     resetForCells();
 }
 
+bool ScreenPainter::erasesBlanks() const { return !blanksBlack_ || capabilities_.erasesInBackground; }
+
 bool ScreenPainter::canErase() const {
-    return capabilities_.clearToLineEnd != nullptr && attributesKnown_ && backgroundBlack_ == blanksBlack_;
+    return capabilities_.clearToLineEnd != nullptr && erasesBlanks() && attributesKnown_ &&
+           backgroundBlack_ == blanksBlack_;
+}
+
+bool ScreenPainter::scrollsOnceWritten(int row, int column) const {
+    return capabilities_.autoMargins && !capabilities_.wrapsLate && row == rows_ - 1 && column == columns_ - 1;
+}
+
+bool ScreenPainter::canWrite(int row, int column) const {
+    return !scrollsOnceWritten(row, column) ||
+           (capabilities_.autoMarginsOff != nullptr && capabilities_.autoMarginsOn != nullptr);
 }
 
 void ScreenPainter::paint(const Cell (&cells)[screenRows][screenColumns], std::uint32_t rows) {
@@ -142,6 +162,7 @@ void ScreenPainter::paint(const Cell (&cells)[screenRows][screenColumns], std::u
         while (inkEnd > 0 && printable(wanted[inkEnd - 1].ch) == ' ') --inkEnd;
         for (int c = 0; c < shownColumns_; ++c) {
             if (looksSame(shown_[r][c], wanted[c])) continue;
+            if (!canWrite(r, c)) continue;
             if (c >= inkEnd && canErase()) {
                 // The rest of the row is blank: erase it where that is shorter than spaces.
                 int lastChange = c;
@@ -164,12 +185,7 @@ void ScreenPainter::writeCell(int row, int column, const Cell& cell) {
     const char ch = printable(cell.ch);
     // On a terminal that wraps at once, the bottom-right cell scrolls it once written;
     // only without its wrapping can it be written.
-    const bool scrolls =
-        capabilities_.autoMargins && !capabilities_.wrapsLate && row == rows_ - 1 && column == columns_ - 1;
-    if (scrolls && (capabilities_.autoMarginsOff == nullptr || capabilities_.autoMarginsOn == nullptr)) {
-        cursorKnown_ = false;
-        return;
-    }
+    const bool scrolls = scrollsOnceWritten(row, column);
     if (ch == ' ')
         prepareSpace();
     else
@@ -206,6 +222,7 @@ bool ScreenPainter::canWriteAgain(int row, int from, int to) const {
     if (!attributesKnown_) return false;
     for (int k = from; k < to; ++k) {
         const Cell& cell = shown_[row][k];
+        if (cell == erasedUnpainted) return false;
         if (cell.ch == ' ' ? backgroundBlack_ != blanksBlack_ : colourOf(cell) != current_) return false;
     }
     return true;

@@ -3,7 +3,9 @@
 // show other cells: for each change the cheapest of the terminal's own ways to get there
 // (an address, a column or row address, relative moves, carriage return and line feed,
 // or writing again cells that already show the right thing), a colour only where it
-// changes, and the rest of a row erased where that is shorter.
+// changes, and the rest of a row erased where that is shorter and the erased cells take
+// the background wanted: black only on a terminal that erases in the background colour
+// (bce); elsewhere blank cells on black are written as spaces.
 #include <cstdint>
 
 #include "console/screen.hpp"
@@ -37,7 +39,8 @@ public:
 
     // Blanks the terminal, black (the full screen's cells under a coloured scheme) or in
     // its own colours, the cursor at the top-left; what is painted next is compared with
-    // a blank screen.
+    // a blank screen. Black needs a terminal that erases in the background colour: on
+    // others the next paint writes each of the grid's cells.
     void clear(bool black);
     // Sends what differs between the cells shown and those of the given rows (rowBits).
     void paint(const Cell (&cells)[screenRows][screenColumns], std::uint32_t rows);
@@ -80,7 +83,12 @@ private:
 
     bool looksSame(const Cell& shown, const Cell& wanted) const;
     TerminalColour colourOf(const Cell& cell) const;
-    // Writes the cell at the cursor, at row, column.
+    // Whether writing row, column would wrap the cursor at once and scroll the terminal.
+    bool scrollsOnceWritten(int row, int column) const;
+    // Whether the cell can be written without scrolling the terminal; the corner that
+    // scrolls it, on a terminal that cannot stop wrapping, cannot.
+    bool canWrite(int row, int column) const;
+    // Writes the cell at the cursor, at row, column, which canWrite.
     void writeCell(int row, int column, const Cell& cell);
     void setColour(TerminalColour colour);
     // Attributes under which a written space shows as an erased cell.
@@ -88,6 +96,9 @@ private:
     // The terminal's own attributes, and black behind under a full screen's clear.
     void resetForCells();
     void setBlackBackground();
+    // Whether erased cells show as blank cells must: in the terminal's own background, or
+    // black on a terminal that erases in the background colour.
+    bool erasesBlanks() const;
     bool canErase() const;
 
     const TerminalCapabilities& capabilities_;

@@ -65,6 +65,7 @@ TerminalCapabilities TerminalCapabilities::fromTerminfo() {
     c.autoMarginsOn = stringCapability("smam");
     c.autoMargins = tigetflag("am") > 0;
     c.wrapsLate = tigetflag("xenl") > 0;
+    c.erasesInBackground = tigetflag("bce") > 0;
     const int colours = tigetnum("colors");
     c.colours = colours > 0 ? colours : 0;
     return c;

@@ -38,6 +38,7 @@ struct TerminalCapabilities {
     const char* autoMarginsOn = nullptr;     // smam
     bool autoMargins = false;                // am: a character in the last column wraps the cursor
     bool wrapsLate = false;                  // xenl: ... only once the next character comes
+    bool erasesInBackground = false;         // bce: erased cells take the background colour in force
     int colours = 0;                         // colors, 0 for none
 
     // The strings of the terminal that setupterm set up (checkTerminal did).

@@ -4,6 +4,7 @@ import unittest
 
 from support.messages import report_rows
 from support.tmux import PaneTest, coloured, program
+from support.waits import wait_until
 
 TITLE_PROMPT = " This program will search your PC's chips for hidden messages!"
 GLYPHS = ("|", "/", "-", "\\")
@@ -54,7 +55,8 @@ class ScreensTest(PaneTest):
     def test_reports_of_a_short_and_a_long_text_after_the_title(self):
         short = "Hello there, world"
         long = "This text is longer than the screen is wide, so the report moves it whole to the next row"
-        rom = self.images.rom({0x1234: short.encode(), 0xE000: long.encode()})
+        last = "Short again"
+        rom = self.images.rom({0x1234: short.encode(), 0xE000: long.encode(), 0xF000: last.encode()})
         pane = self.pane([program("quenchip"), "--rom", rom])
         self.wait_for_title(pane)
         pane.keys("q")
@@ -70,6 +72,20 @@ class ScreensTest(PaneTest):
         self.assertEqual(len(long), 89)
         self.assertIn(screen.text(1), GLYPHS)
         self.assert_rows(screen, report_rows("***F000:", 0xE000, long, searching))
+
+        # The rows the long text took become blank, on black: tmux-256color's entry does not
+        # say that erased cells take the background colour, so every cell is written.
+        pane.keys("Enter")
+        rows = report_rows("***F000:", 0xF000, last, searching)
+
+        def whole_report():
+            shown = pane.capture_written()
+            return shown if all(shown.text(row) == rows.get(row, ("",))[0] for row in range(2, 26)) else None
+
+        screen = wait_until(whole_report, "the last report, every row of it")
+        self.assert_rows(screen, rows)
+        for row in range(1, 26):
+            self.assertEqual({cell.bg for cell in screen.rows[row - 1]}, {0}, f"backgrounds of row {row}")
 
     def test_each_key_ends_exactly_one_pause(self):
         keys = ["Up", "F5", "Home", "NPage", "M-x", "Escape", "F12", "Left"]

@@ -122,8 +122,9 @@ void PrintTo(const PaintCase& c, std::ostream* os) {
 class PaintTest : public ::testing::TestWithParam<PaintCase> {};
 
 // Every screen of a run painted in turn, each against the last: the terminal then shows
-// exactly the cells inside it, in the scheme's colours, on black under a coloured scheme,
-// and is never scrolled.
+// exactly the cells inside it, in the scheme's colours, on black under a coloured scheme
+// (blank cells too, where the terminal erases to its own background), and is never
+// scrolled.
 TEST_P(PaintTest, TheTerminalShowsEachScreen) {
     const PaintCase& c = GetParam();
     Terminfo terminfo(c.type);
@@ -134,9 +135,11 @@ TEST_P(PaintTest, TheTerminalShowsEachScreen) {
     TerminalOutput out(-1);
     ScreenPainter painter(caps, scheme, LineEnds{true, c.lineFeedReturns, true}, out);
     painter.setSize(c.rows, c.columns);
-    TerminalModel model(c.rows, c.columns, caps.autoMargins, caps.wrapsLate, c.lineFeedReturns);
+    TerminalModel model(c.rows, c.columns, caps.autoMargins, caps.wrapsLate, c.lineFeedReturns,
+                        caps.erasesInBackground);
     const bool black = scheme == ColourScheme::eight || scheme == ColourScheme::sixteen;
-    // A terminal that wraps at once and cannot stop wrapping keeps its bottom-right cell blank.
+    // A terminal that wraps at once and cannot stop wrapping keeps its bottom-right cell as
+    // erased: black only where erased cells take the background colour.
     const bool cornerKept = caps.autoMargins && !caps.wrapsLate && (caps.autoMarginsOff == nullptr);
 
     painter.clear(true);
@@ -158,7 +161,8 @@ TEST_P(PaintTest, TheTerminalShowsEachScreen) {
                                           ", column " + std::to_string(col + 1);
                 ASSERT_EQ(shown.ch, ch) << where;
                 if (ch == ' ') {
-                    ASSERT_EQ(shown.bg, black ? 0 : -1) << where << ": background of a blank cell";
+                    const bool blankBlack = black && (!corner || caps.erasesInBackground);
+                    ASSERT_EQ(shown.bg, blankBlack ? 0 : -1) << where << ": background of a blank cell";
                     continue;
                 }
                 const ModelCell colour = expected(ch, want.fg, scheme);
@@ -182,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaintCase{"xterm-256color", 30, 100, true, false},
         PaintCase{"xterm-256color", 20, 60, true, false},
         PaintCase{"tmux-256color", 25, 80, true, false},
+        PaintCase{"tmux-256color", 25, 80, true, true},
         PaintCase{"screen", 25, 80, true, false},
         PaintCase{"screen", 24, 80, false, false},
         PaintCase{"linux", 25, 80, true, false},
@@ -198,22 +203,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The bytes of one change on xterm-256color, whose line feeds the output modes return:
-// the cheapest of its ways each time.
+// The bytes of one change, on a terminal whose line feeds the output modes return: the
+// cheapest of its ways each time.
 struct ChangeCase {
     const char* name;
     std::vector<Text> before, after;
     std::string bytes;
+    const char* type = "xterm-256color";
+    bool noColor = false;
 };
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class CheapestChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(CheapestChangeTest, SendsTheShortestBytes) {
-    Terminfo terminfo("xterm-256color");
+    Terminfo terminfo(GetParam().type);
     ASSERT_TRUE(terminfo.ok());
     TerminalOutput out(-1);
-    ScreenPainter painter(terminfo.capabilities, ColourScheme::sixteen, LineEnds{true, true, true}, out);
+    const ColourScheme scheme = GetParam().noColor ? ColourScheme::plain : ColourScheme::sixteen;
+    ScreenPainter painter(terminfo.capabilities, scheme, LineEnds{true, true, true}, out);
     painter.setSize(25, 80);
     painter.clear(true);
     Grid grid;
@@ -246,6 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b[12;40Hb"},
         ChangeCase{"home", {{3, 1, 7, "ab"}}, {{1, 1, 7, "h"}, {3, 1, 7, "ab"}}, "\x1b[Hh"},
         ChangeCase{"the_rest_of_a_row_erased", {{3, 1, 7, "hello world"}}, {{3, 1, 7, "he"}}, "\rhe\x1b[K"},
+        // tmux-256color's entry has no bce: its erased cells would not be black. (The row
+        // before was written to its last column, where the cursor is not known.)
+        ChangeCase{"spaces_on_black_where_erased_cells_are_not", {{3, 1, 7, "hello world"}}, {{3, 1, 7, "he"}},
+                   "\x1b[3;3H         ", "tmux-256color"},
+        ChangeCase{"erased_there_in_the_terminals_own_colours", {{3, 1, 7, "hello world"}}, {{3, 1, 7, "he"}},
+                   "\rhe\x1b[K", "tmux-256color", true},
         ChangeCase{"a_few_cells_blanked_by_spaces", {{3, 1, 7, "hello"}}, {{3, 1, 7, "hel"}}, "\b\b  "}),
     [](const ::testing::TestParamInfo<ChangeCase>& p) { return std::string(p.param.name); });
 

@@ -20,13 +20,15 @@ class TerminalModel {
 public:
     // autoWraps: a character in the last column wraps the cursor (am); wrapsLate: only once
     // the next character comes (xenl); lineFeedReturns: the output modes add a carriage
-    // return to every line feed (ONLCR).
-    TerminalModel(int rows, int columns, bool autoWraps, bool wrapsLate, bool lineFeedReturns)
+    // return to every line feed (ONLCR); erasesInBackground: erased and scrolled-in cells
+    // take the background colour in force (bce), else the terminal's own.
+    TerminalModel(int rows, int columns, bool autoWraps, bool wrapsLate, bool lineFeedReturns, bool erasesInBackground)
         : rows_(rows),
           columns_(columns),
           autoWraps_(autoWraps),
           wrapsLate_(wrapsLate),
           lineFeedReturns_(lineFeedReturns),
+          erasesInBackground_(erasesInBackground),
           cells_(static_cast<std::size_t>(rows * columns)) {}
 
     void feed(std::string_view bytes) {
@@ -44,7 +46,7 @@ public:
 
 private:
     ModelCell& cell(int row, int column) { return cells_[static_cast<std::size_t>(row * columns_ + column)]; }
-    ModelCell erased() const { return ModelCell{' ', -1, pen_.bg, false}; }  // with the background in force
+    ModelCell erased() const { return ModelCell{' ', -1, erasesInBackground_ ? pen_.bg : -1, false}; }
 
     void take(unsigned char b) {
         if (state_ == State::escape) return escaped(b);
@@ -222,7 +224,7 @@ private:
 
     enum class State { ground, escape, sequence, charset };
     int rows_, columns_;
-    bool autoWraps_, wrapsLate_, lineFeedReturns_;
+    bool autoWraps_, wrapsLate_, lineFeedReturns_, erasesInBackground_;
     std::vector<ModelCell> cells_;
     State state_ = State::ground;
     std::string text_;

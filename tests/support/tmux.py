@@ -194,15 +194,19 @@ class Pane:
 
     def capture(self, trailing_blanks=False):
         """The pane's screen as it is now, at the pane's size. With trailing_blanks, the
-        blank cells at each row's end come with their colours too: a capture (-N) leaves out
-        the cells that were erased rather than written, so a space is first written in every
-        row's last column behind the program's back, in one write that no frame of the
-        program's splits, its cursor and attributes saved and put back around it."""
-        size = self._tmux("display", "-p", "-t", self.TARGET, "#{pane_width} #{pane_height}").stdout.split()
-        width, height = int(size[0]), int(size[1])
+        blank cells at each row's end come with their colours too: a capture (-N) gives the
+        cells written there but leaves out those that were erased rather than written, so in
+        each row that comes short of the pane's width a space is first written in its last
+        column behind the program's back, in one write that no frame of the program's splits,
+        its cursor and attributes saved and put back around it."""
+        width, height = self._size()
         if not trailing_blanks:
             return Screen(self._tmux("capture-pane", "-p", "-e", "-t", self.TARGET).stdout, width, height)
-        marks = "\x1b7" + "".join(f"\x1b[{row};{width}H " for row in range(1, height + 1)) + "\x1b8"
+        written = self._capture_written()
+        short = [row for row, length in enumerate(self._lengths(written, height), 1) if length < width]
+        if not short:
+            return Screen(written, width, height)
+        marks = "\x1b7" + "".join(f"\x1b[{row};{width}H " for row in short) + "\x1b8"
         terminal = os.open(self.state("pane_tty"), os.O_WRONLY | os.O_NOCTTY)
         try:
             os.write(terminal, marks.encode())
@@ -210,11 +214,30 @@ class Pane:
             os.close(terminal)
 
         def every_cell():
-            out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.TARGET).stdout
-            rows = [Screen.SGR.sub("", line) for line in out.split("\n")[:height]]
-            return out if len(rows) == height and all(len(row) >= width for row in rows) else None
+            out = self._capture_written()
+            return out if all(length >= width for length in self._lengths(out, height)) else None
 
         return Screen(wait_until(every_cell, "the marks at the rows' ends", WAIT_SECONDS, POLL_SECONDS), width, height)
+
+    def capture_written(self):
+        """The pane's screen with the blank cells that the program wrote at each row's end in
+        their colours, and those it erased rather than wrote as blank cells of no colour: a
+        capture (-N) leaves the erased ones out."""
+        width, height = self._size()
+        return Screen(self._capture_written(), width, height)
+
+    def _capture_written(self):
+        return self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.TARGET).stdout
+
+    @staticmethod
+    def _lengths(captured, height):
+        """The number of cells in each of a capture's rows."""
+        rows = [Screen.SGR.sub("", line) for line in captured.split("\n")[:height]]
+        return [len(row) for row in rows] + [0] * (height - len(rows))
+
+    def _size(self):
+        size = self._tmux("display", "-p", "-t", self.TARGET, "#{pane_width} #{pane_height}").stdout.split()
+        return int(size[0]), int(size[1])
 
     def lines(self):
         """The pane's text as the program wrote its lines: the rows that the terminal
