@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.hpp"
@@ -33,6 +34,21 @@ OpenedMemory openMemory(const Options& options, std::uint16_t segment) {
         case MemorySource::machine: break;
     }
     return openPhysicalMemory(searchedRange(segment));
+}
+
+// Whether the memory came from standard input: "-", or a name of the file it is (/dev/stdin).
+bool readFromStandardInput(const Options& options) {
+    if (options.source == MemorySource::machine) return false;
+    if (options.path == standardInputPath) return true;
+    struct stat named {};
+    struct stat input {};
+    return stat(options.path.c_str(), &named) == 0 && fstat(STDIN_FILENO, &input) == 0 &&
+           named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+}
+
+StandardInput standardInputHolds(const Options& options) {
+    if (!readFromStandardInput(options)) return StandardInput::keyboard;
+    return options.source == MemorySource::rom ? StandardInput::romImage : StandardInput::memoryImage;
 }
 
 // 0 when the output was written whole or its reader has gone; else the report, and 1.
@@ -72,19 +88,20 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
         std::signal(SIGXFSZ, SIG_IGN);
         return writtenStatus(program.name, writeListing(*memory.memory, program.profile.segment, STDOUT_FILENO));
     }
-    const Report terminal = checkTerminal();
-    if (terminal.failed()) {
-        printReport(program.name, terminal);
+    const CheckedTerminal terminal = checkTerminal(standardInputHolds(options));
+    if (terminal.problem.failed()) {
+        printReport(program.name, terminal.problem);
         return 1;
     }
 
     int status = 0;
     {
-        TerminalDevice device(program.name);
+        TerminalDevice device(program.name, terminal.keyboard);
         Console console(device);
         status = runSearchProgram(console, *memory.memory, program.profile);
         console.endProgram();
     }
+    if (terminal.keyboard != STDIN_FILENO) close(terminal.keyboard);
     // Once the terminal is given back, under the completion screen: the title covers
     // whatever was written before it.
     if (!memory.notice.empty()) printNotice(program.name, memory.notice);

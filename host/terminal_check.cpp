@@ -23,6 +23,8 @@ constexpr std::size_t longestTypeName = 512;
 // Descriptors the device opens beside the three standard ones: the wake-up pipe's two
 // and the terminal once more; the terminfo entry's file is open meanwhile, before them.
 constexpr int descriptorsNeeded = 3;
+// Where the keys come from when standard input holds the image.
+constexpr const char* controllingTerminal = "/dev/tty";
 
 bool hasString(const char* capability) {
     const char* value = tigetstr(capability);
@@ -36,6 +38,13 @@ std::string terminalTypeName() {
 
 // How descriptor fd was opened: O_RDONLY, O_WRONLY or O_RDWR.
 int accessMode(int fd) { return fcntl(fd, F_GETFL) & O_ACCMODE; }
+
+// Why the keys cannot be read on fd, reported as what.
+Report keyboardProblem(int fd, const char* what) {
+    if (!isatty(fd)) return {what, "it is not a terminal; run the program in one"};
+    if (accessMode(fd) == O_WRONLY) return {what, "it is the terminal opened for writing only, so no key can be read"};
+    return {};
+}
 
 // Whether descriptorsNeeded more descriptors can be opened; errno says why not.
 bool descriptorsLeft() {
@@ -52,12 +61,8 @@ bool descriptorsLeft() {
     return count == descriptorsNeeded;
 }
 
-}  // namespace
-
-Report checkTerminal() {
-    if (!isatty(STDIN_FILENO)) return {"cannot use standard input", "it is not a terminal; run the program in one"};
-    if (accessMode(STDIN_FILENO) == O_WRONLY)
-        return {"cannot use standard input", "it is the terminal opened for writing only, so no key can be read"};
+// The checks after the keyboard's own, whose descriptor is open.
+Report checkOutputAndType() {
     if (!isatty(STDOUT_FILENO))
         return {"cannot use standard output",
                 "it is not a terminal; run the program in one, or use --list for the messages as lines of text"};
@@ -100,6 +105,32 @@ Report checkTerminal() {
                                           std::to_string(screenColumns) + " columns and " +
                                           std::to_string(shownRowsAtLeast) + " rows"};
     return {};
+}
+
+}  // namespace
+
+CheckedTerminal checkTerminal(StandardInput standardInput) {
+    if (standardInput == StandardInput::keyboard) {
+        Report problem = keyboardProblem(STDIN_FILENO, "cannot use standard input");
+        if (!problem.failed()) problem = checkOutputAndType();
+        return problem.failed() ? CheckedTerminal{problem, -1} : CheckedTerminal{{}, STDIN_FILENO};
+    }
+    const bool rom = standardInput == StandardInput::romImage;
+    const std::string held = std::string("standard input holds the ") + (rom ? "ROM image" : "memory image");
+    const int keyboard = open(controllingTerminal, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (keyboard < 0) {
+        const std::string why =
+            errno == ENXIO ? held + ", and there is no terminal to read them from; use --list, or give the image as " +
+                                 (rom ? "--rom" : "--image") + " FILE"
+                           : held + ", and the controlling terminal (" + controllingTerminal +
+                                 ") cannot be opened: " + std::strerror(errno);
+        return {{"cannot read the keys", why}, -1};
+    }
+    Report problem = keyboardProblem(keyboard, "cannot read the keys from the controlling terminal");
+    if (!problem.failed()) problem = checkOutputAndType();
+    if (!problem.failed()) return {{}, keyboard};
+    close(keyboard);
+    return {problem, -1};
 }
 
 }  // namespace quenlix

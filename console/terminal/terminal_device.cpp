@@ -38,8 +38,11 @@ bool localeIsUtf8() {
     return false;
 }
 
-LineEnds lineEndsOf(const termios* modes) {
-    if (modes == nullptr) return LineEnds{};
+// What the output modes of the terminal on standard output do to line ends.
+LineEnds outputLineEnds() {
+    termios found{};
+    if (tcgetattr(STDOUT_FILENO, &found) != 0) return LineEnds{};
+    const termios* modes = &found;
     const bool processed = (modes->c_oflag & OPOST) != 0;
     return LineEnds{true, processed && (modes->c_oflag & ONLCR) != 0, !(processed && (modes->c_oflag & OCRNL) != 0)};
 }
@@ -53,13 +56,14 @@ void leaveBytes(const TerminalCapabilities& c, bool fullScreen, TerminalOutput& 
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(const char* program)
+TerminalDevice::TerminalDevice(const char* program, int keyboard)
     : program_(program),
+      keyboardFd_(keyboard),
       capabilities_(TerminalCapabilities::fromTerminfo()),
       scheme_(ScreenPainter::usableScheme(capabilities_, colourScheme(capabilities_.colours, std::getenv("NO_COLOR")))),
-      haveFoundModes_(tcgetattr(STDIN_FILENO, &foundModes_) == 0),
+      haveFoundModes_(tcgetattr(keyboard, &foundModes_) == 0),
       out_(STDOUT_FILENO),
-      painter_(capabilities_, scheme_, lineEndsOf(haveFoundModes_ ? &foundModes_ : nullptr), out_),
+      painter_(capabilities_, scheme_, outputLineEnds(), out_),
       keys_(localeIsUtf8(), escapeWaitFrom(std::getenv("ESCDELAY"))) {
     // What an ending signal writes, after a CAN that ends any sequence a cut write left
     // open: the same strings the device gives the terminal back with.
@@ -69,9 +73,10 @@ TerminalDevice::TerminalDevice(const char* program)
     leave.clear();
     leaveBytes(capabilities_, true, leave);
     const std::string leaveFull(leave.data(), leave.size());
-    if (!terminal_signals::install(haveFoundModes_ ? &foundModes_ : nullptr, leaveFull.c_str(), leaveNormal.c_str()))
+    if (!terminal_signals::install(keyboard, haveFoundModes_ ? &foundModes_ : nullptr, leaveFull.c_str(),
+                                   leaveNormal.c_str()))
         fail("cannot watch for signals: no pipe can be made");
-    keyboard_ = KeyboardReader(STDIN_FILENO, terminal_signals::wakeDescriptor());
+    keyboard_ = KeyboardReader(keyboard, terminal_signals::wakeDescriptor());
     const TerminalSize size = currentTerminalSize();
     painter_.setSize(size.rowCount, size.columnCount);
 }
@@ -115,7 +120,7 @@ void TerminalDevice::giveTerminalBack() {
     }
     out_.flush();
     terminal_signals::setShown(terminal_signals::Shown::nothing);
-    if (haveFoundModes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &foundModes_);
+    if (haveFoundModes_) tcsetattr(keyboardFd_, TCSADRAIN, &foundModes_);
     terminalTaken_ = false;
     painter_.forget();
 }
@@ -127,7 +132,7 @@ void TerminalDevice::setKeyboardModes() {
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    tcsetattr(keyboardFd_, TCSADRAIN, &modes);
 }
 
 void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {

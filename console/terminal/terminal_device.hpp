@@ -19,9 +19,11 @@ namespace quenlix {
 
 class TerminalDevice final : public Device {
 public:
-    // program names the error reports. The terminal must have passed checkTerminal();
-    // nothing is drawn until the first setMode.
-    explicit TerminalDevice(const char* program);
+    // program names the error reports; the keys are read on keyboard (standard input, or
+    // the controlling terminal), whose modes the device sets and gives back, and the cells
+    // shown on standard output. The terminal must have passed checkTerminal(); nothing is
+    // drawn until the first setMode.
+    TerminalDevice(const char* program, int keyboard);
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
     ~TerminalDevice();
@@ -61,6 +63,7 @@ private:
     bool takeKey(Key& key, Nanoseconds deadline);
 
     const char* program_;
+    int keyboardFd_;
     TerminalCapabilities capabilities_;
     ColourScheme scheme_;  // for both screens, chosen once
     termios foundModes_{};

@@ -25,6 +25,7 @@ int wakePipe[2] = {-1, -1};
 // What an ending signal gives back, kept where its handler needs no allocation.
 termios modesToRestore{};
 bool haveModesToRestore = false;
+int keyboardDescriptor = STDIN_FILENO;  // where modesToRestore are set
 constexpr std::size_t longestLeave = 256;
 char leaveBytes[2][longestLeave]{};
 std::size_t leaveLengths[2]{};
@@ -118,7 +119,7 @@ void unblock(int signal) {
 // (started by setsid, with no job control over it).
 bool modesReachTerminal() {
     const int savedErrno = errno;
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    const pid_t foreground = tcgetpgrp(keyboardDescriptor);
     const bool reach = foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
     errno = savedErrno;
     return reach;
@@ -127,7 +128,7 @@ bool modesReachTerminal() {
 // Runs with every other signal blocked, SIGTTOU included.
 void onEndingSignal(int signal) {
     // Modes first: setting them waits for nothing, while the terminal may take no output.
-    if (haveModesToRestore && modesReachTerminal()) tcsetattr(STDIN_FILENO, TCSANOW, &modesToRestore);
+    if (haveModesToRestore && modesReachTerminal()) tcsetattr(keyboardDescriptor, TCSANOW, &modesToRestore);
     const int shown = shownNow;
     if (shown != static_cast<int>(Shown::nothing)) {
         const int which = shown == static_cast<int>(Shown::fullScreen) ? 0 : 1;
@@ -178,8 +179,9 @@ bool defaultAtStart(int signal) {
 
 }  // namespace
 
-bool install(const termios* foundModes, const char* leaveFull, const char* leaveNormal) {
+bool install(int keyboard, const termios* foundModes, const char* leaveFull, const char* leaveNormal) {
     if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    keyboardDescriptor = keyboard;
     haveModesToRestore = foundModes != nullptr;
     if (foundModes != nullptr) modesToRestore = *foundModes;
     keepLeave(0, leaveFull);

@@ -21,10 +21,11 @@ enum class Shown { nothing, fullScreen, normalScreen };
 
 // Catches the ending signals, Ctrl-Z, SIGCONT and resizes. A signal whose action at the
 // start is not the default (ignored, as under nohup, or a checker's handler) is left as
-// it is. foundModes (may be null) are the terminal's modes that an ending signal sets
-// again; leaveFull and leaveNormal the bytes it writes for each Shown. Returns false when
-// the wake-up pipe cannot be made.
-bool install(const termios* foundModes, const char* leaveFull, const char* leaveNormal);
+// it is. foundModes (may be null) are the modes that an ending signal sets again on
+// keyboard, the terminal the keys are read from; leaveFull and leaveNormal the bytes it
+// writes for each Shown to the terminal on standard output. Returns false when the
+// wake-up pipe cannot be made.
+bool install(int keyboard, const termios* foundModes, const char* leaveFull, const char* leaveNormal);
 // Gives every caught signal back its default action.
 void uninstall();
 // What the terminal shows now, for an ending signal to give back.

@@ -2,8 +2,11 @@
 a ROM larger than it, is said once on standard error (before the listing's first line,
 under the completion screen after a run) and the run goes on with status 0; standard
 input, pipes, process substitution, FIFOs and files whose reported size is not their
-content are read to their end, a ROM stream bounded; a terminal is refused."""
+content are read to their end, a ROM stream bounded; a terminal is refused; an
+interactive run whose image is standard input reads its keys from the controlling
+terminal."""
 import os
+import signal
 import subprocess
 import unittest
 
@@ -167,6 +170,64 @@ class StreamTest(PaneTest):
         self.assertEqual((done.returncode, done.stdout), (1, b""))
         self.assertRegex(done.stderr.decode(), r'^quenchip: cannot read memory image "/proc/self/maps": it covers '
                          r"0-[0-9A-F]+, none of the searched addresses F0000-FFFFF\n$")
+
+
+class KeysWithTheImageOnStandardInputTest(PaneTest):
+    """Standard input that holds the image leaves the keys to the controlling terminal,
+    as less takes them: the run goes from title to completion, its modes set back there
+    at the end and at an ending signal; without a controlling terminal, a report."""
+    FIRST, SECOND = "Read from the standard input", "And its second message"
+
+    def setUp(self):
+        super().setUp()
+        self.rom = self.images.rom({0x1000: self.FIRST.encode(), 0x2000: self.SECOND.encode()})
+
+    def in_shell(self, command, **options):
+        """A pane whose shell runs command, QUENCHIP and ROM set in its environment."""
+        return self.pane(["/usr/bin/env", f"QUENCHIP={program('quenchip')}", f"ROM={self.rom}", "/bin/sh", "-c",
+                          command], **options)
+
+    def test_the_run_takes_its_keys_from_the_terminal(self):
+        commands = [
+            ("a pipe", 'cat "$ROM" | "$QUENCHIP" --rom -'),
+            ("a file", 'exec "$QUENCHIP" --rom - < "$ROM"'),
+            ("/dev/stdin", 'exec "$QUENCHIP" --rom /dev/stdin < "$ROM"'),
+        ]
+        for name, command in commands:
+            with self.subTest(name):
+                pane = self.in_shell(command)
+                self.wait_for_title(pane)
+                self.assert_terminal_taken(pane)
+                pane.keys("a")
+                self.wait_for_report(pane, self.FIRST)
+                pane.keys("Up")
+                self.wait_for_report(pane, self.SECOND)
+                pane.keys("c")
+                self.assert_ended(pane)
+                pane.wait_for_text(2, "ROMBIOS Scan Complete.")
+                self.assert_terminal_as_found(pane)
+                self.assertEqual(pane.stderr(), "")
+
+    def test_an_ending_signal_sets_the_terminals_modes_back(self):
+        pane = self.in_shell('exec "$QUENCHIP" --rom - < "$ROM"')
+        self.wait_for_title(pane)
+        pane.keys("a")
+        self.wait_for_report(pane, self.FIRST)
+        pane.keys("C-c")
+        self.assert_ended(pane, f"signal {signal.SIGINT}")
+        self.assert_terminal_as_found(pane)
+
+    def test_without_a_controlling_terminal_the_run_is_refused(self):
+        dump = self.images.dump({0x1000: self.FIRST.encode()}, 0xF000)
+        cases = [("--rom", "ROM image", self.rom), ("--image", "memory image", dump)]
+        for option, held, image in cases:
+            with self.subTest(option):
+                pane = self.in_shell(f'exec setsid -w "$QUENCHIP" {option} - < "{image}"')
+                self.assert_ended(pane, "exit 1")
+                self.assertEqual(pane.stderr(), f"quenchip: cannot read the keys: standard input holds the {held}, "
+                                 f"and there is no terminal to read them from; use --list, or give the image as "
+                                 f"{option} FILE\n")
+                self.assertEqual(pane.capture().all_text().strip(), "", "nothing drawn")
 
 
 if __name__ == "__main__":
