@@ -17,6 +17,11 @@ enum class SourceKind : std::uint8_t {
 // The largest source size the arithmetic below takes; larger sizes count as this one.
 inline constexpr std::uint64_t largestSourceSize = std::uint64_t{1} << 48;
 
+// The largest ROM image a program takes, since no ROM is larger: a larger one is refused
+// with romTooLarge as the reason, and one of unknown size is read no further.
+inline constexpr std::uint64_t largestRomImage = std::uint64_t{256} << 20;
+inline constexpr char romTooLarge[] = "it is larger than 256 MB, more than any ROM";
+
 // The part of a segment's 64 KB that a source covers.
 struct SourceCoverage {
     std::uint32_t searchedFirst = 0;  // physical address of the segment's offset 0

@@ -7,14 +7,12 @@
 #include "console/console.hpp"
 #include "console/web/canvas_device.hpp"
 #include "search/search_program.hpp"
+#include "search/source_coverage.hpp"
 #include "search/walk.hpp"
 
 namespace quenlix {
 
 namespace {
-
-// No ROM is larger; a bigger file is not a ROM image.
-constexpr double maxRomBytes = 256.0 * 1024 * 1024;
 
 // The searched segment: what the file covers of it, FF where it covers nothing.
 std::uint8_t segmentBytes[segmentSize];
@@ -26,6 +24,8 @@ public:
 
 // clang-format off
 EM_JS(double, pageFileSize, (), { return Module.page.fileSize(); });
+// The file's name as UTF-8 in into (size bytes, its zero included), cut where it must be.
+EM_JS(void, pageFileName, (char* into, int size), { stringToUTF8(Module.page.fileName(), into, size); });
 // Copies length bytes of the file from offset on to into; the number copied, or -1.
 EM_ASYNC_JS(int, pageReadFile, (double offset, int length, void* into), {
     const bytes = await Module.page.readFile(offset, length);
@@ -33,7 +33,10 @@ EM_ASYNC_JS(int, pageReadFile, (double offset, int length, void* into), {
     HEAPU8.set(bytes.subarray(0, length), into);
     return bytes.length;
 });
-EM_JS(void, pageProblem, (const char* why), { Module.page.problem(UTF8ToString(why)); });
+// The line that says why the file cannot be used; nothing is run then.
+EM_JS(void, pageProblem, (const char* line), { Module.page.problem(UTF8ToString(line)); });
+// The line that says what of the file the walk reads, when that is not simply all of it.
+EM_JS(void, pageNotice, (const char* line), { Module.page.notice(UTF8ToString(line)); });
 EM_JS(void, pageListingLine, (const char* line, int length), {
     Module.page.listingLine(UTF8ToString(line, length));
 });
@@ -42,30 +45,45 @@ EM_JS(void, pageListingEnd, (), { Module.page.listingEnd(); });
 EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 // clang-format on
 
+// Tells the page why the file cannot be used, in the words the terminal uses.
+void problem(const WebProgram& program, const char* why) {
+    char name[256];
+    pageFileName(name, sizeof name);
+    char line[320 + sizeof name];
+    std::snprintf(line, sizeof line, "%s: cannot read ROM image \"%s\": %s", program.name, name, why);
+    pageProblem(line);
+}
+
 // Fills segmentBytes with what a ROM of the page's file, its last byte at physical FFFFF,
-// puts in the segment. Tells the page and returns false when the file cannot be used.
-bool placeRom(std::uint16_t segment) {
+// puts in the segment, and tells the page what of the file that is when it is not the
+// whole file, as the terminal does. Tells the page and returns false when the file
+// cannot be used.
+bool placeRom(const WebProgram& program) {
     const double size = pageFileSize();
     if (size <= 0) {
-        pageProblem("it is empty");
+        problem(program, "it is empty");
         return false;
     }
-    if (size > maxRomBytes) {
-        char why[96];
-        std::snprintf(why, sizeof why, "it is %.0f bytes, more than any ROM image (at most 256 MiB)", size);
-        pageProblem(why);
+    if (size > static_cast<double>(largestRomImage)) {
+        problem(program, romTooLarge);
         return false;
     }
+    const auto bytes = static_cast<std::uint64_t>(size);
+    const std::uint16_t segment = program.profile.segment;
     for (std::uint8_t& byte : segmentBytes) byte = 0xFF;
-    const double start = 0x100000 - size;  // the physical address of the file's first byte
-    const double first = std::uint32_t{segment} * 16.0;
-    const double from = start > first ? start : first;
-    const double to = 0x100000 < first + segmentSize ? 0x100000 : first + segmentSize;
-    if (from >= to) return true;
-    const int length = static_cast<int>(to - from);
-    if (pageReadFile(from - start, length, segmentBytes + static_cast<std::uint32_t>(from - first)) != length) {
-        pageProblem("the browser could not read it");
+    // A ROM always reaches FFFFF, inside both segments, so it covers some of either.
+    const SourceCoverage covered = sourceCoverage(SourceKind::romImage, bytes, segment);
+    const auto length = static_cast<int>(covered.coveredLength);
+    std::uint8_t* const into = segmentBytes + (covered.coveredFirst - covered.searchedFirst);
+    if (pageReadFile(static_cast<double>(covered.sourceOffset), length, into) != length) {
+        problem(program, "the browser could not read it");
         return false;
+    }
+    char notice[coverageNoticeSize];
+    if (coverageNotice(SourceKind::romImage, bytes, segment, notice) != 0) {
+        char line[64 + coverageNoticeSize];
+        std::snprintf(line, sizeof line, "%s: %s", program.name, notice);
+        pageNotice(line);
     }
     return true;
 }
@@ -84,7 +102,7 @@ void sendListing(MemoryReader& memory, std::uint16_t segment) {
 }  // namespace
 
 int webMain(const WebProgram& program) {
-    if (!placeRom(program.profile.segment)) {
+    if (!placeRom(program)) {
         pageEnded(1);
         return 1;
     }

@@ -46,7 +46,8 @@ struct ReadImage {
     bool tooLarge = false;           // a ROM past largestRomImage
 };
 
-// Reads a ROM to its end, keeping its last 64 KB: the most of a ROM that a segment can cover.
+// Reads a ROM to its end, keeping its last 64 KB (the most of a ROM that a segment can
+// cover), or up to just past largestRomImage: /dev/zero must end.
 ReadImage readRom(int fd) {
     ReadImage image;
     image.kept.resize(segmentSize);
@@ -112,15 +113,14 @@ OpenedMemory openImage(const std::string& path, SourceKind kind, std::uint16_t s
         return problem(standardInput ? "it is a terminal; give the image with < FILE or through a pipe"
                                      : "it is a terminal");
     }
-    const char* const tooLarge = "it is larger than 256 MB, more than any ROM";
     if (kind == SourceKind::romImage && S_ISREG(status.st_mode) &&
         static_cast<std::uint64_t>(status.st_size) > largestRomImage)
-        return problem(tooLarge);
+        return problem(romTooLarge);
 
     ReadImage image =
         kind == SourceKind::romImage ? readRom(source.fd) : readDump(source.fd, searchedRange(segment).first);
     if (image.error != 0) return problem(std::strerror(image.error));
-    if (image.tooLarge) return problem(tooLarge);
+    if (image.tooLarge) return problem(romTooLarge);
     if (image.size == 0) return problem("it is empty");
 
     const SourceCoverage coverage = sourceCoverage(kind, image.size, segment);

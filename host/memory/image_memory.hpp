@@ -9,10 +9,6 @@
 
 namespace quenlix {
 
-// The most that is read of a ROM image that is not a file of known size: no ROM is
-// larger, and /dev/zero must end.
-inline constexpr std::uint64_t largestRomImage = std::uint64_t{256} << 20;
-
 // The path that names standard input.
 inline constexpr const char* standardInputPath = "-";
 

@@ -3,10 +3,11 @@
 // from the canvas (cells decoded against the VGA BIOS's font) and checked against the
 // model, each report's message being the next line of the host program's --list --rom
 // over the same file, and the listing panel (its text and its download) is that listing
-// exactly; keys with and without a character end the pauses. Files that cannot be used
-// get their one-line message and no run.
+// exactly, and the notice above the screen the line it prints on standard error (none for
+// a file of exactly 64 KB); keys with and without a character end the pauses. Files that
+// cannot be used get their one-line message and no run.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -24,6 +25,18 @@ process.on("exit", () => fs.rmSync(scratch, { recursive: true, force: true }));
 // A file smaller than the segment: its sentence lands near FFFFF, the rest reads as FF.
 const small = path.join(scratch, "small.rom");
 fs.writeFileSync(small, Buffer.concat([Buffer.from("\0A sentence near the top of the ROM\0"), Buffer.alloc(4000, 0xee)]));
+// A file of exactly the segment: nothing to say of what is searched.
+const whole = path.join(scratch, "whole.rom");
+const wholeBytes = Buffer.alloc(0x10000, 0xee);
+wholeBytes.write("\0One sentence, the whole segment\0", 0x8000, "latin1");
+fs.writeFileSync(whole, wholeBytes);
+
+// The host program's --list --rom over file: its listing, and what it says on standard error.
+function hostListing(program, file) {
+    const run = spawnSync(path.join(HOST_BIN, program), ["--list", "--rom", file], { encoding: "latin1" });
+    assert.equal(run.status, 0, `${program} --list --rom ${file}: ${run.stderr}`);
+    return { listing: run.stdout, said: run.stderr };
+}
 
 const screen = async (page) => {
     const { width, height, base64 } = await canvasPixels(page, "#rom-screen");
@@ -55,12 +68,13 @@ const WALKS = [
     ["quenchip", `${SEABIOS}/bios.bin`],
     ["quenchip", `${SEABIOS}/bios-256k.bin`],
     ["quenchip", small],
+    ["quenchip", whole],
     ["quenlow", `${SEABIOS}/bios.bin`],
 ];
 
 for (const [program, file] of WALKS) {
-    test(`${program} walks ${path.basename(file)}: every report and the listing are --list --rom`, async () => {
-        const listing = execFileSync(path.join(HOST_BIN, program), ["--list", "--rom", file], { encoding: "latin1" });
+    test(`${program} walks ${path.basename(file)}: every report, the listing and the notice are --list --rom's`, async () => {
+        const { listing, said } = hostListing(program, file);
         const messages = parseListing(listing);
         const browser = await openBrowser();
         try {
@@ -92,8 +106,11 @@ for (const [program, file] of WALKS) {
             await page.click("#listing-copy");
             assert.equal(await page.evaluate(() => getSelection().toString() || navigator.clipboard.readText()), listing);
             assert.equal(await page.$eval("#rom-message", (e) => e.hidden), true);
+            const notice = await page.$eval("#rom-notice", (e) => (e.hidden ? "" : `${e.textContent}\n`));
+            assert.equal(notice, said, "the notice is not what the terminal says");
             checkServed(served);
-            console.log(`${program} on ${path.basename(file)}: ${messages.length} reports, each equal to --list --rom`);
+            console.log(`${program} on ${path.basename(file)}: ${messages.length} reports, each equal to --list --rom; ` +
+                (said ? `notice "${said.trimEnd()}"` : "no notice"));
         } finally {
             await browser.close();
         }
@@ -110,6 +127,7 @@ async function refused(browser, give, message) {
     });
     assert.equal(seen, message);
     assert.equal(await page.$eval("#listing", (e) => e.hidden), true);
+    assert.equal(await page.$eval("#rom-notice", (e) => e.hidden), true, "a notice stayed");
     assert.equal(await page.evaluate(() => window.quenlix.views.rom.firstFrameAt), null, "a screen was drawn");
     assert.match(await page.$eval("#rom-status", (e) => e.textContent), /not run$/);
 }
@@ -123,9 +141,12 @@ test("files that cannot be used: empty, too big, unreadable", async () => {
     const browser = await openBrowser();
     try {
         await openPage(browser, "quenchip");
+        // After a file with a notice, so that its notice must go.
+        await choose(browser.page, small);
+        await waitInPage(browser.page, "the notice", () => !document.getElementById("rom-notice").hidden);
         await refused(browser, () => choose(browser.page, empty), 'quenchip: cannot read ROM image "empty.bin": it is empty');
         await refused(browser, () => choose(browser.page, huge),
-            'quenchip: cannot read ROM image "huge.bin": it is 314572800 bytes, more than any ROM image (at most 256 MiB)');
+            'quenchip: cannot read ROM image "huge.bin": it is larger than 256 MB, more than any ROM');
         // A file the browser cannot read (one removed after it was chosen reads so).
         await refused(browser, () => browser.page.evaluate(() => {
             const file = new File([new Uint8Array(70000)], "gone.bin");

@@ -68,6 +68,10 @@ class Run {
         return this.file.size;
     }
 
+    fileName() {
+        return this.file.name;
+    }
+
     // The bytes of the file from offset on, or null when the browser cannot read them.
     async readFile(offset, length) {
         try {
@@ -77,13 +81,14 @@ class Run {
         }
     }
 
-    problem(why) {
-        if (this.closed) return;
-        this.view.say(`${this.view.program}: cannot read ROM image "${this.file.name}": ${why}`);
+    // The program's line on a file it cannot use, as the terminal prints it.
+    problem(line) {
+        if (!this.closed) this.view.say(line);
     }
 
-    notice(text) {
-        if (!this.closed) this.view.notice(text);
+    // The program's line on what of the file it searches, as the terminal prints it.
+    notice(line) {
+        if (!this.closed) this.view.notice(line);
     }
 
     listingLine(line) {
