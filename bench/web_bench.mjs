@@ -6,8 +6,9 @@
 //     1 s: from the navigation to the first frame that shows the title's prompt), the ROM
 //     view (at most 150 ms: from the navigation to the view being ready, plus from the
 //     file's choice to the first title frame);
-//   processor time of all the browser's processes while the ROM view's title waits, over
-//     five seconds (at most 5 % of one core).
+//   processor time of all the browser's processes while the ROM view's title waits, median
+//     of three spans of five seconds, each in a browser of its own (at most 5 % of one
+//     core), beside the floor: the same page waiting at its first report, asking for no frame.
 // Usage: node bench/web_bench.mjs   (QUENLIX_WEB_PAGE_DIR and QUENLIX_NODE_MODULES set)
 import fs from "node:fs";
 import path from "node:path";
@@ -17,6 +18,7 @@ import { PAGE_DIR, openBrowser, waitInPage } from "../tests/web/browser.mjs";
 const BIOS = process.argv[2] || "/usr/share/seabios/bios.bin";
 const RUNS = 5;
 const IDLE_SECONDS = 5;
+const IDLE_RUNS = 3;
 const TICKS_PER_SECOND = 100; // the kernel's clock ticks in /proc/<pid>/stat
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -97,6 +99,37 @@ function treeSeconds(pid) {
     return seconds;
 }
 
+// The processor time of all of Chromium's processes, in % of one core, over IDLE_SECONDS
+// while the ROM view's title waits, or (atReport) while it waits at its first report:
+// { all, kinds (by kind of process), shown (frames the page showed a second) }.
+async function waitingShare(atReport) {
+    const browser = await openBrowser({ server: true });
+    try {
+        const { page } = browser;
+        await romView(browser);
+        if (atReport) {
+            await page.focus("#rom-screen");
+            await page.keyboard.press("Enter");
+            await waitInPage(page, "the first report's key wait", () => window.quenlix.views.rom.run.keyWaiter !== null);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 1000)); // past the start's work
+        const pid = browser.browser.process().pid;
+        const framesBefore = await page.evaluate(() => window.quenlix.views.rom.run.frames);
+        const before = treeSeconds(pid);
+        const started = process.hrtime.bigint();
+        await new Promise((resolve) => setTimeout(resolve, IDLE_SECONDS * 1000));
+        const after = treeSeconds(pid);
+        const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
+        const frames = (await page.evaluate(() => window.quenlix.views.rom.run.frames)) - framesBefore;
+        const share = (kind) => (100 * ((after[kind] ?? 0) - (before[kind] ?? 0))) / elapsed;
+        const kinds = Object.keys(after).filter((kind) => kind !== "all" && share(kind) >= 0.05)
+            .map((kind) => `${kind} ${share(kind).toFixed(1)} %`);
+        return { all: share("all"), kinds, shown: frames / elapsed };
+    } finally {
+        await browser.close();
+    }
+}
+
 async function main() {
     const pc = [];
     const rom = [];
@@ -129,23 +162,14 @@ async function main() {
     console.log(`target: page load to the first title frame, real-PC view, at most 1 s: ${verdict(pcMs <= 1000)} (median ${pcMs.toFixed(0)} ms of ${pc.map((r) => r.ms.toFixed(0)).join(", ")})`);
     console.log(`target: page load to the first title frame, ROM view, at most 150 ms: ${verdict(romMs <= 150)} (median ${romMs.toFixed(0)} ms: view ready ${median(rom.map((r) => r.ready)).toFixed(0)} ms, file to title ${median(rom.map((r) => r.run)).toFixed(0)} ms)`);
 
-    const browser = await openBrowser({ server: true });
-    try {
-        await romView(browser);
-        await new Promise((resolve) => setTimeout(resolve, 1000)); // past the start's work
-        const pid = browser.browser.process().pid;
-        const before = treeSeconds(pid);
-        const started = process.hrtime.bigint();
-        await new Promise((resolve) => setTimeout(resolve, IDLE_SECONDS * 1000));
-        const after = treeSeconds(pid);
-        const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
-        const frames = await browser.page.evaluate(() => window.quenlix.views.rom.run.frames);
-        const share = (kind) => (100 * ((after[kind] ?? 0) - (before[kind] ?? 0))) / elapsed;
-        const kinds = Object.keys(after).filter((kind) => kind !== "all").map((kind) => `${kind} ${share(kind).toFixed(1)} %`);
-        console.log(`target: processor time while the ROM view's title waits, at most 5 % of one core: ${verdict(share("all") <= 5)} (${share("all").toFixed(1)} % over ${elapsed.toFixed(1)} s, all of Chromium's processes: ${kinds.join(", ")}; ${frames} frames drawn)`);
-    } finally {
-        await browser.close();
-    }
+    const waits = [];
+    for (let run = 0; run < IDLE_RUNS; ++run) waits.push(await waitingShare(false));
+    const middle = [...waits].sort((a, b) => a.all - b.all)[Math.floor(IDLE_RUNS / 2)];
+    const floor = await waitingShare(true);
+    console.log(`target: processor time while the ROM view's title waits, at most 5 % of one core: ${verdict(middle.all <= 5)} ` +
+        `(median ${middle.all.toFixed(1)} % of ${waits.map((w) => w.all.toFixed(1)).join(", ")}, each over ${IDLE_SECONDS} s, ` +
+        `all of Chromium's processes: ${middle.kinds.join(", ")}; ${middle.shown.toFixed(1)} frames shown a second; ` +
+        `floor, the page waiting at a report: ${floor.all.toFixed(1)} %)`);
 }
 
 await main();

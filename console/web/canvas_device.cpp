@@ -40,7 +40,8 @@ EM_JS(void, pageTakePicture, (const void* pixels, int width, int height), {
 });
 EM_JS(void, pageShowRows, (std::uint32_t rows), { Module.page.showRows(rows >>> 0); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
-EM_ASYNC_JS(void, pageNextFrame, (), { await Module.page.nextFrame(); });
+// Waits until milliseconds have passed since the last such turn ended, or a key comes.
+EM_ASYNC_JS(void, pageNextTurn, (double milliseconds), { await Module.page.nextTurn(milliseconds); });
 EM_ASYNC_JS(int, pageNextKey, (), { return await Module.page.nextKey(); });
 EM_JS(std::uint32_t, pageClock, (), {
     const now = new Date();
@@ -65,7 +66,7 @@ bool CanvasDevice::pollKey(Key& key) {
     show();
     int packed = pageTakeKey();
     if (packed == 0) {
-        pageNextFrame();
+        pageNextTurn(1000.0 / pollsPerSecond);
         packed = pageTakeKey();
     }
     if (packed == 0) return false;

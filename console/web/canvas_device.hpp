@@ -14,6 +14,11 @@ namespace quenlix {
 inline constexpr int pictureWidth = screenColumns * 8;
 inline constexpr int pictureHeight = screenRows * 16;
 
+// How often a poll loop (the title screen) runs and is shown, at most: each frame the page
+// shows costs the browser about 0.35 % of a core whatever it holds, so the waiting title
+// costs under 5 % of one, and at this pace its colour still changes at every frame.
+inline constexpr int pollsPerSecond = 10;
+
 class CanvasDevice final : public Device {
 public:
     // Hands the page the picture (RGBA, pictureWidth x pictureHeight) it is to show.
@@ -24,8 +29,9 @@ public:
     void setMode(int mode) override;
     // Notes the rows; they are drawn and shown at the next key poll or wait.
     void present(const Screen& screen, std::uint32_t changedRows) override;
-    // A key the page has queued; else shows the screen, waits for the browser's next
-    // frame and looks once more, so a poll loop runs at most once a frame.
+    // A key the page has queued; else shows the screen, waits for the next of
+    // pollsPerSecond turns (or a key) and looks once more, so a poll loop runs at most
+    // that often and the page asks for no frame between its presents.
     bool pollKey(Key& key) override;
     Key waitKey() override;
     ClockTime clockTime() override;

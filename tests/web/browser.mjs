@@ -133,14 +133,21 @@ export function skipUnlessReady() {
 // Bytes of a base64 text.
 export const bytesOf = (base64) => Buffer.from(base64, "base64");
 
-// In the page: the pixels of a canvas as { width, height, base64 } (its RGBA bytes).
-export async function canvasPixels(page, selector) {
-    return page.$eval(selector, (canvas) => {
-        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-        let text = "";
-        for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-        return { width: canvas.width, height: canvas.height, base64: btoa(text) };
-    });
+// In the page: the pixels of the canvas whose 2D context context() gives there (a page
+// function), as { width, height, base64 } (its RGBA bytes).
+export async function canvasPixels(page, context) {
+    const handle = await page.evaluateHandle(context);
+    try {
+        return await handle.evaluate((drawn) => {
+            const { width, height } = drawn.canvas;
+            const data = drawn.getImageData(0, 0, width, height).data;
+            let text = "";
+            for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+            return { width, height, base64: btoa(text) };
+        });
+    } finally {
+        await handle.dispose();
+    }
 }
 
 // Fails, naming them, when the page asked for anything outside its folder or threw.

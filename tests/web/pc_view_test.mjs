@@ -29,7 +29,7 @@ const memory = async (page, address, length) => bytesOf(await page.evaluate((a, 
     return btoa(text);
 }, address, length));
 const screen = async (page) => {
-    const { width, height, base64 } = await canvasPixels(page, "#pc-screen canvas");
+    const { width, height, base64 } = await canvasPixels(page, () => document.querySelector("#pc-screen canvas").getContext("2d"));
     return decodeCells(bytesOf(base64), width, height);
 };
 

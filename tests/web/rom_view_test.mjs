@@ -39,7 +39,7 @@ function hostListing(program, file) {
 }
 
 const screen = async (page) => {
-    const { width, height, base64 } = await canvasPixels(page, "#rom-screen");
+    const { width, height, base64 } = await canvasPixels(page, () => window.quenlix.views.rom.context);
     return decodeCells(bytesOf(base64), width, height);
 };
 

@@ -11,6 +11,8 @@ class Run {
         this.keys = [];
         this.keyWaiter = null;
         this.closed = false;
+        this.turnDue = null;
+        this.wake = null;
         this.image = null;
         this.frames = 0;
     }
@@ -49,6 +51,7 @@ class Run {
             waiter(packed);
         } else {
             this.keys.push(packed);
+            this.wake?.();
         }
     }
 
@@ -56,8 +59,20 @@ class Run {
         return this.keys.length ? this.keys.shift() : 0;
     }
 
-    nextFrame() {
-        return new Promise((resolve) => requestAnimationFrame(() => this.closed || resolve()));
+    // Resolves once milliseconds have passed since the turn before ended (at once when
+    // that is past: no catching up), or when a key comes. A timer, not the browser's
+    // frames: a frame asked for costs the browser as much as one shown.
+    nextTurn(milliseconds) {
+        const now = performance.now();
+        this.turnDue = Math.max((this.turnDue ?? now) + milliseconds, now);
+        return new Promise((resolve) => {
+            const timer = setTimeout(() => this.wake(), this.turnDue - now);
+            this.wake = () => {
+                clearTimeout(timer);
+                this.wake = null;
+                if (!this.closed) resolve();
+            };
+        });
     }
 
     nextKey() {
@@ -111,7 +126,11 @@ class Run {
 export class RomView {
     constructor() {
         this.canvas = document.getElementById("rom-screen");
-        this.context = this.canvas.getContext("2d");
+        // Drawn through an OffscreenCanvas where there is one: its frames go to the screen
+        // without a frame of the page's own, at about half the processor time.
+        this.context = this.canvas.transferControlToOffscreen
+            ? this.canvas.transferControlToOffscreen().getContext("2d")
+            : this.canvas.getContext("2d");
         this.message = document.getElementById("rom-message");
         this.noticeLine = document.getElementById("rom-notice");
         this.status = document.getElementById("rom-status");
