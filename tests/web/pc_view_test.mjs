@@ -32,12 +32,29 @@ const screen = async (page) => {
     const { width, height, base64 } = await canvasPixels(page, () => document.querySelector("#pc-screen canvas").getContext("2d"));
     return decodeCells(bytesOf(base64), width, height);
 };
+// The text mode screen as v86 shows it, rows of coloured text: each row's cells
+// [character, colour], a character whose colour is not in the palette having colour -1.
+const textScreen = async (page) => {
+    const rows = await page.$$eval("#pc-screen .text > *", (elements) => elements.map((row) => {
+        const cells = [];
+        for (const node of row.childNodes) {
+            const colour = node.nodeType === 1 ? getComputedStyle(node).color : getComputedStyle(row).color;
+            for (const ch of node.textContent) cells.push([ch === "\u00a0" ? " " : ch, colour]);
+        }
+        return cells;
+    }));
+    return rows.map((row) => row.map(([ch, colour]) => {
+        const [r, g, b] = (colour.match(/\d+/g) ?? []).map(Number);
+        return [ch, ch === " " ? 0 : colourOf(r, g, b) ?? -1];
+    }));
+};
 
-// Waits until the screen matches (mismatches() gives []) or fails with the last mismatches.
-async function waitForScreen(page, what, mismatches, timeoutMs = 30000) {
+// Waits until the screen that read() gives matches (mismatches() gives []) or fails with
+// the last mismatches.
+async function waitForScreen(page, what, mismatches, read = screen, timeoutMs = 30000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-        const problems = mismatches(await screen(page));
+        const problems = mismatches(await read(page));
         if (problems.length === 0) return;
         if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(problems, null, 1)}`);
         await new Promise((resolve) => setTimeout(resolve, 30));
@@ -110,20 +127,11 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
         assert.equal(ended.status, 0, "exit status");
         assert.equal(ended.waits, messages.length + 1, "key waits beyond the listing's reports");
         assert.equal((await memory(page, 0x449, 1))[0], 0x03, "the completion screen is not in text mode 03h");
-        // v86 shows text mode as rows of coloured text; each character with its colour.
-        const rows = await page.$$eval("#pc-screen .text > *", (elements) => elements.map((row) => {
-            const cells = [];
-            for (const node of row.childNodes) {
-                const colour = node.nodeType === 1 ? getComputedStyle(node).color : getComputedStyle(row).color;
-                for (const ch of node.textContent) cells.push([ch === "\u00a0" ? " " : ch, colour]);
-            }
-            return cells;
-        }));
-        const cells = rows.slice(0, 25).map((row) => row.map(([ch, colour]) => {
-            const [r, g, b] = colour.match(/\d+/g).map(Number);
-            return [ch, ch === " " ? 0 : colourOf(r, g, b)];
-        }));
-        assert.deepEqual(cells.map(rowForm), completionRows(program));
+        // v86 puts what the program wrote into its text rows at its next screen update,
+        // which may come after the end of the program.
+        await waitForScreen(page, "the completion screen", (cells) => completionRows(program)
+            .flatMap((expected, r) => (cells[r] && rowForm(cells[r]) === expected ? [] : [[r + 1, cells[r] && rowForm(cells[r]), expected]])),
+        textScreen);
         await waitInPage(page, "the status line's end", () => /ended, exit status 0/.test(document.getElementById("pc-status").textContent));
 
         // Reboot runs the program again from its title screen.

@@ -103,8 +103,12 @@ for (const [program, file] of WALKS) {
                 text: await (await fetch(a.href)).text(),
             }));
             assert.deepEqual(download, { name: `${program}-${path.basename(file)}.txt`, text: listing });
+            // The copy ends after the click, once the clipboard has taken the text.
             await page.click("#listing-copy");
-            assert.equal(await page.evaluate(() => getSelection().toString() || navigator.clipboard.readText()), listing);
+            const copied = async () => getSelection().toString() || (await navigator.clipboard.readText());
+            await waitInPage(page, "the listing copied",
+                async (expected) => (getSelection().toString() || (await navigator.clipboard.readText())) === expected, listing, 10000)
+                .catch(async (error) => assert.fail(`${error.message}; copied: ${JSON.stringify(await page.evaluate(copied))}`));
             assert.equal(await page.$eval("#rom-message", (e) => e.hidden), true);
             const notice = await page.$eval("#rom-notice", (e) => (e.hidden ? "" : `${e.textContent}\n`));
             assert.equal(notice, said, "the notice is not what the terminal says");
