@@ -7,7 +7,7 @@
 namespace quenlix {
 
 struct WebProgram {
-    const char* name;  // as the page names the program
+    const char* name;  // what its lines on the page begin with, as on the terminal
     const ScanProfile& profile;
 };
 
