@@ -2,6 +2,7 @@
 // with every request answered from the built page's folder: a request for anything else is
 // refused and recorded, and a test that made one fails. Each browser gets a fresh profile
 // folder, removed when it closes.
+import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import { createRequire } from "node:module";
@@ -116,6 +117,18 @@ export async function waitInPage(page, what, check, arg, timeoutMs = 30000) {
         return await handle.jsonValue();
     } catch (error) {
         throw new Error(`never ${what}: ${error.message}`);
+    }
+}
+
+// Reads the screen with read(page) until mismatches() of it gives [], or fails with what
+// and the last mismatches after the time-out.
+export async function waitForScreen(page, what, read, mismatches, timeoutMs = 30000) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const problems = mismatches(await read(page));
+        if (problems.length === 0) return;
+        if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(problems, null, 1)}`);
+        await new Promise((resolve) => setTimeout(resolve, 20));
     }
 }
 

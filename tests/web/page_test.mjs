@@ -50,7 +50,10 @@ test("the emulator pauses while the page is hidden or the other view shown", asy
         await setHidden(true);
         await waitInPage(page, "the pause", () => !window.quenlix.views.pc.emulator.is_running());
         const polls = await page.evaluate(() => window.quenlix.views.pc.info().polls);
-        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+        // Turns of the page's event loop, in each of which a running emulator takes a slice.
+        await page.evaluate(async () => {
+            for (let turn = 0; turn < 50; turn++) await new Promise((resolve) => setTimeout(resolve, 0));
+        });
         assert.equal(await page.evaluate(() => window.quenlix.views.pc.info().polls), polls, "the title went on while hidden");
         assert.match(await page.evaluate(() => window.quenlix.views.pc.state()), /\(paused\)$/);
         await setHidden(false);

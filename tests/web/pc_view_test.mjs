@@ -10,7 +10,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import test from "node:test";
-import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
+import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitForScreen, waitInPage } from "./browser.mjs";
 import { colourOf, completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
 
 skipUnlessReady();
@@ -49,17 +49,8 @@ const textScreen = async (page) => {
     }));
 };
 
-// Waits until the screen that read() gives matches (mismatches() gives []) or fails with
-// the last mismatches.
-async function waitForScreen(page, what, mismatches, read = screen, timeoutMs = 30000) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-        const problems = mismatches(await read(page));
-        if (problems.length === 0) return;
-        if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(problems, null, 1)}`);
-        await new Promise((resolve) => setTimeout(resolve, 30));
-    }
-}
+// Waits until the screen that read() gives matches (mismatches() gives []).
+const waitFor = (page, what, mismatches, read = screen) => waitForScreen(page, what, read, mismatches);
 
 // The host program's --list over the segment as the emulated machine holds it, given as a
 // raw image from address 0 (the bytes below the segment are never read).
@@ -89,7 +80,7 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
             const view = window.quenlix.views.pc;
             return view?.program && document.getElementById("pc-status").textContent.startsWith(file) && view.info()?.polls > 0;
         }, FILES[program]);
-        await waitForScreen(page, "the title screen", (cells) => titleMismatches(cells, program));
+        await waitFor(page, "the title screen", (cells) => titleMismatches(cells, program));
         assert.match(await page.$eval("#pc-status", (e) => e.textContent),
             new RegExp(`^${FILES[program]} on SeaBIOS [0-9.]+ and SeaVGABIOS \\(Debian's seabios [^)]+\\) in v86 [0-9.]+`));
         assert.equal(await page.evaluate(() => document.activeElement.id), "pc-screen", "the screen does not have the focus");
@@ -115,7 +106,7 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
                 return i.waits >= n + 1 || i.state === 3;
             }, number);
             assert.equal((await info(page)).waits, number + 1, `report ${number} of ${messages.length}: the program waits elsewhere`);
-            await waitForScreen(page, `report ${number} (${message.text})`, (cells) => reportMismatches(cells, program, message, number));
+            await waitFor(page, `report ${number} (${message.text})`, (cells) => reportMismatches(cells, program, message, number));
             await page.keyboard.press(KEYS[number % KEYS.length]);
         }
 
@@ -129,7 +120,7 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
         assert.equal((await memory(page, 0x449, 1))[0], 0x03, "the completion screen is not in text mode 03h");
         // v86 puts what the program wrote into its text rows at its next screen update,
         // which may come after the end of the program.
-        await waitForScreen(page, "the completion screen", (cells) => completionRows(program)
+        await waitFor(page, "the completion screen", (cells) => completionRows(program)
             .flatMap((expected, r) => (cells[r] && rowForm(cells[r]) === expected ? [] : [[r + 1, cells[r] && rowForm(cells[r]), expected]])),
         textScreen);
         await waitInPage(page, "the status line's end", () => /ended, exit status 0/.test(document.getElementById("pc-status").textContent));
@@ -140,7 +131,7 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
             const i = window.quenlix.views.pc.info();
             return i && i.started && i.state === 2 && i.polls > 0 && i.waits === 0;
         });
-        await waitForScreen(page, "the title screen after Reboot", (c) => titleMismatches(c, program));
+        await waitFor(page, "the title screen after Reboot", (c) => titleMismatches(c, program));
         console.log(`${FILES[program]}: ${messages.length} reports, each equal to --list over the emulated segment`);
         checkServed(served);
     } finally {

@@ -12,7 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import test from "node:test";
-import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
+import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitForScreen, waitInPage } from "./browser.mjs";
 import { completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
 
 skipUnlessReady();
@@ -43,15 +43,7 @@ const screen = async (page) => {
     return decodeCells(bytesOf(base64), width, height);
 };
 
-async function waitForScreen(page, what, mismatches, timeoutMs = 30000) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-        const problems = mismatches(await screen(page));
-        if (problems.length === 0) return;
-        if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(problems, null, 1)}`);
-        await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-}
+const waitFor = (page, what, mismatches) => waitForScreen(page, what, screen, mismatches);
 
 async function openPage(browser, program) {
     await browser.page.goto(`${ORIGIN}/index.html#rom`);
@@ -82,16 +74,16 @@ for (const [program, file] of WALKS) {
             await openPage(browser, program);
             await choose(page, file);
             await waitInPage(page, "the first title frame", () => window.quenlix.views.rom.firstFrameAt);
-            await waitForScreen(page, "the title screen", (cells) => titleMismatches(cells, program));
+            await waitFor(page, "the title screen", (cells) => titleMismatches(cells, program));
             assert.equal(await page.evaluate(() => document.activeElement.id), "rom-screen", "the screen does not have the focus");
             await page.keyboard.press(KEYS[0]);
             for (const [index, message] of messages.entries()) {
                 const number = index + 1;
-                await waitForScreen(page, `report ${number} of ${messages.length} (${message.text})`,
+                await waitFor(page, `report ${number} of ${messages.length} (${message.text})`,
                     (cells) => reportMismatches(cells, program, message, number));
                 await page.keyboard.press(KEYS[number % KEYS.length]);
             }
-            await waitForScreen(page, "the completion screen", (cells) => {
+            await waitFor(page, "the completion screen", (cells) => {
                 const rows = cells.map(rowForm);
                 return rows.flatMap((seen, r) => (seen === completionRows(program)[r] ? [] : [[r + 1, seen]]));
             });
