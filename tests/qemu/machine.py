@@ -245,6 +245,19 @@ class Machine:
             waits = info.waits
             self.key()
 
+    def wait_for_picture(self, check, what):
+        """Takes screenshots until check(picture) finds no mismatch, and gives that picture;
+        fails with the last mismatches. A screen that redraws itself, as the title does
+        without pause, may be caught half drawn by any one screenshot."""
+        problems = []
+
+        def clean():
+            picture = self.screenshot()
+            problems[:] = check(picture)
+            return None if problems else picture
+
+        return wait_until(clean, what, WAIT_SECONDS, POLL_SECONDS, lambda: "\n".join(problems))
+
     def key(self, *names):
         """Types one key, pressed and released, on the PC's keyboard: Return, or the keys
         named held down together ("ctrl", "pause" is Ctrl-Break)."""

@@ -57,7 +57,7 @@ class FirmwareTest(unittest.TestCase):
         info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
         font = m.font(info, 8)
         title = model(program, bytes(0x10000))["title"]
-        self.assertEqual(picture_mismatches(m.screenshot(), title, font, *GRAPHICS, title_colours), [])
+        m.wait_for_picture(lambda p: picture_mismatches(p, title, font, *GRAPHICS, title_colours), "the title screen")
         m.key(keys[0])
         info = m.wait_for(lambda i: i.waits >= 2 or i.state != STATE_RUNNING, "the first report or the end")
         expected = model(program, self.segment(m, segment, a20))
