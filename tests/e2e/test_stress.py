@@ -68,7 +68,7 @@ class StressCase(PaneTest):
             if row.startswith("***F000:") and row != location(1):
                 break
             self.assertLess(time.monotonic(), deadline, "the walk did not start")
-        server, socket = int(pane.state("pid")), pane.state("socket_path")
+        server = int(pane.state("pid"))
         os.kill(server, signal.SIGSTOP)
         released = []
 
@@ -76,8 +76,6 @@ class StressCase(PaneTest):
             if not released:
                 released.append(True)
                 os.kill(server, how)
-                if how == signal.SIGKILL:  # a killed server leaves its socket behind
-                    os.unlink(socket)
 
         self.addCleanup(release)
         wait_until(lambda: proc.sleeps_writing(pid), "the walk to fill the stopped terminal's buffer")

@@ -4,8 +4,12 @@ interrupted or stopped past its deadline, is closed then; and a program started 
 killed by the kernel if this process is killed first."""
 import atexit
 import ctypes
+import os
+import select
+import shutil
 import signal
 import sys
+import tempfile
 
 _open = []
 
@@ -33,10 +37,47 @@ def close_all():
             print(f"could not close {resource!r} at exit: {e}", file=sys.stderr)
 
 
+class Folder:
+    """A temporary folder (its path in path), removed with what it holds by close() or at exit."""
+
+    def __init__(self, prefix="quenlix-"):
+        self.path = tempfile.mkdtemp(prefix=prefix)
+        track(self)
+
+    def close(self):
+        untrack(self)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
 _PR_SET_PDEATHSIG = 1
 
 
 def die_with_parent():
-    """For subprocess's preexec_fn: the child is sent SIGKILL when this process ends, even
+    """For subprocess's preexec_fn: the child is sent SIGTERM when this process ends, even
     by SIGKILL, which leaves no time to close anything."""
-    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
+def watch(pid):
+    """A handle on process pid (a pidfd) for end_process, or None when it has gone. Taken
+    while the process runs, it stays with that process, whatever pid is given later."""
+    try:
+        return os.pidfd_open(pid)
+    except ProcessLookupError:
+        return None
+
+
+def end_process(handle, seconds=5):
+    """Waits up to seconds for the process of handle (from watch) to end, then kills it,
+    and closes the handle. For processes this one did not start (a tmux server, what runs
+    in its panes): those it started it waits for itself."""
+    if handle is None:
+        return
+    try:
+        if not select.select([handle], [], [], seconds)[0]:
+            signal.pidfd_send_signal(handle, signal.SIGKILL)
+            select.select([handle], [], [], seconds)
+    except ProcessLookupError:
+        pass
+    finally:
+        os.close(handle)

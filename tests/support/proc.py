@@ -58,6 +58,17 @@ def children(pid):
     return [int(child) for child in text.split()] if text else []
 
 
+def descendants(pid):
+    """The process's children, their children and so on, none once it has gone."""
+    found = []
+    todo = children(pid)
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo += children(p)
+    return found
+
+
 def descendant(pid, name):
     """The first process named name (its comm) among pid and its descendants, or None."""
     todo = [pid]

@@ -12,7 +12,7 @@ import tempfile
 import termios
 import unittest
 
-from support import proc
+from support import cleanup, proc
 from support.waits import wait_until
 
 BIN_DIR = os.environ.get("QUENLIX_BIN_DIR", "")
@@ -157,8 +157,14 @@ class Pane:
                  stdin_null=False, stdout_file=False, stderr_file=True):
         if shutil.which("tmux") is None:
             raise AssertionError("tmux is not installed (Debian package tmux)")
-        self.socket = f"quenlix-e2e-{os.getpid()}-{next(_sessions)}"
+        # The server's socket is in the pane's own folder, which close removes: tmux
+        # leaves its socket behind when its server ends.
         self.dir = tempfile.mkdtemp(prefix="quenlix-e2e-")
+        self.socket = os.path.join(self.dir, "tmux")
+        self.processes = []  # handles on the server, the runner and what runs under it
+        self.runner = None
+        self.closed = False
+        cleanup.track(self)
         self.status_path = os.path.join(self.dir, "status")
         self.stderr_path = os.path.join(self.dir, "stderr")
         self.stdout_path = os.path.join(self.dir, "stdout")
@@ -173,17 +179,38 @@ class Pane:
         if stderr_file:
             options += ["--stderr", self.stderr_path]
         command = ["env", f"TERM={term}", "python3", RUNNER, self.status_path, *options, "--", *argv]
-        self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", self.TARGET, "--", *command)
+        try:
+            self._tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-s", self.TARGET, "--", *command)
+            self.processes.append(cleanup.watch(int(self.state("pid"))))
+            self.runner = int(self.state("pane_pid"))
+            self.processes.append(cleanup.watch(self.runner))
+        except BaseException:
+            self.close()
+            raise
 
-    def _tmux(self, *args, check=True):
+    def _tmux(self, *args, check=True, seconds=30):
         # Outside any tmux the tests may be run from: TMUX names that one's server.
         env = {k: v for k, v in os.environ.items() if k != "TMUX"}
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, check=check, env=env)
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=check, env=env, timeout=seconds)
 
     def close(self):
-        """Ends the server, and with it the program if it still runs; may be called again."""
-        self._tmux("kill-server", check=False)
+        """Ends the server and every process of the pane, the program's too if it still
+        runs (killed if it outlives its terminal by seconds), and removes the pane's folder
+        with the server's socket; may be called again."""
+        if self.closed:
+            return
+        self.closed = True
+        cleanup.untrack(self)
+        # The runner's descendants, the program among them, while they can still be found.
+        if self.runner is not None:
+            self.processes += [cleanup.watch(pid) for pid in proc.descendants(self.runner)]
+        try:
+            self._tmux("kill-server", check=False, seconds=5)
+        except subprocess.TimeoutExpired:
+            pass  # a server stopped (SIGSTOP) answers nothing: it is killed below
+        for handle in self.processes:
+            cleanup.end_process(handle)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def __enter__(self):
@@ -357,10 +384,11 @@ class Images:
     """Small memory images that a test writes: ROMs placed below 1 MB and raw dumps."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="quenlix-images-")
+        self.folder = cleanup.Folder("quenlix-images-")
+        self.dir = self.folder.path
 
     def close(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.folder.close()
 
     def write(self, name, data):
         path = os.path.join(self.dir, name)
