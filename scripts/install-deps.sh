@@ -9,11 +9,11 @@ packages=(
     tmux python3
     g++-multilib dosbox xvfb xdotool imagemagick x11-apps
     seabios nasm qemu-system-x86
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev   # the default clang's libFuzzer and sanitizer runtimes
     valgrind time
     clang-format shellcheck pyflakes3
     man-db mandoc lintian zip dpkg-dev bash-completion
-    linux-image-amd64 busybox-static   # tests/vm: a virtual PC with a real /dev/mem
+    busybox-static                     # tests/vm: a virtual PC with a real /dev/mem (its kernel: tests/vm/kernel.sh)
     emscripten nodejs chromium         # the web page and its browser tests
 )
 # npm comes with some builds of nodejs (which then conflict with Debian's npm package).

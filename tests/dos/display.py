@@ -6,6 +6,7 @@ import subprocess
 import time
 
 from session import POLL_SECONDS, WAIT_SECONDS
+from support import cleanup
 from support.picture import COLOUR_OF_RGB, from_ppm
 from support.waits import wait_until
 
@@ -14,13 +15,16 @@ SHOTS_DIR = os.environ.get("QUENLIX_DOS_SHOTS", "")
 
 
 class Display:
-    """A private Xvfb server, on a display number it picks itself."""
+    """A private Xvfb server, on a display number it picks itself. Ended, it removes the
+    lock file and socket it made under /tmp; killed, it would leave them there."""
 
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=cleanup.die_with_parent)
+        cleanup.track(self)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + WAIT_SECONDS
@@ -28,16 +32,27 @@ class Display:
             ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
             chunk = os.read(read_end, 16) if ready else b""
             if not chunk:
-                self.process.kill()
+                os.close(read_end)
+                self.close()
                 raise AssertionError("Xvfb did not start")
             number += chunk
         os.close(read_end)
         self.name = ":" + number.decode().strip()
         return self
 
-    def __exit__(self, *exc):
-        self.process.kill()
+    def close(self):
+        """Ends Xvfb: SIGTERM, for it to remove its files, and SIGKILL if it will not go."""
+        cleanup.untrack(self)
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=WAIT_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
         self.process.wait()
+
+    def __exit__(self, *exc):
+        self.close()
 
     def run(self, *args, check=True):
         env = dict(os.environ, DISPLAY=self.name)

@@ -6,6 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
+from support import cleanup
 from support.dos import PROGRAMS, com_file
 from support.waits import wait_until
 
@@ -22,14 +23,17 @@ class Session:
     def __init__(self, machine="ega", cycles="max", label="dosbox"):
         self.machine, self.cycles, self.label = machine, cycles, label
         files = [com_file(name) for name in (*PROGRAMS.values(), *HELPERS)]
+        self.process = None
         self.root = tempfile.mkdtemp(prefix="quenlix-dos-")
+        cleanup.track(self)
         self.drive = os.path.join(self.root, "c")
         os.mkdir(self.drive)
         for path in files:
             shutil.copy(path, self.drive)
-        self.process = None
 
     def close(self):
+        """Ends DOSBox if it still runs, and removes the session's folder."""
+        cleanup.untrack(self)
         if self.process:
             if self.process.poll() is None:
                 self.process.kill()
@@ -96,7 +100,8 @@ umb=false
         conf = self.configure(commands)
         try:
             done = subprocess.run(["dosbox", "-conf", conf], env=self.environment("dummy"),
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds)
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds,
+                                  preexec_fn=cleanup.die_with_parent)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"DOSBox did not end within {seconds} s (a program waiting for a key?)")
         if done.returncode != 0:
@@ -108,7 +113,7 @@ umb=false
         env["DISPLAY"] = display
         self.log = open(os.path.join(self.root, "dosbox.log"), "w")
         self.process = subprocess.Popen(["dosbox", "-conf", conf], env=env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+                                        stderr=subprocess.STDOUT, preexec_fn=cleanup.die_with_parent)
 
     def wait_for_file(self, name, size):
         """Waits until a helper in the session has written size bytes to name."""

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from support import picture, qemu_monitor
+from support import cleanup, picture, qemu_monitor
 from support.dos import com_file
 from support.waits import wait_until
 
@@ -145,6 +145,8 @@ class Machine:
                 image = floppy(loader_bytes(), f.read(), a20, mode, plants, log_video)
         self.root = tempfile.mkdtemp(prefix="quenlix-qemu-")
         self.closed = False
+        self.process = self.log = self.monitor = None
+        cleanup.track(self)
         self.path = lambda name: os.path.join(self.root, name)
         with open(self.path("floppy.img"), "wb") as f:
             f.write(image)
@@ -160,18 +162,28 @@ class Machine:
         if icount:
             command += ["-icount", "shift=0"]
         self.log = open(self.path("qemu.log"), "wb")
-        self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
-        self.monitor = qemu_monitor.Monitor(self.path("qmp"), lambda: self.process.poll() is None, WAIT_SECONDS)
+        try:
+            self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT,
+                                            preexec_fn=cleanup.die_with_parent)
+            self.monitor = qemu_monitor.Monitor(self.path("qmp"), lambda: self.process.poll() is None, WAIT_SECONDS)
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
+        """Ends QEMU if it still runs and removes the machine's folder; may be called again."""
         if self.closed:
             return
         self.closed = True
-        self.monitor.close()
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.log.close()
+        cleanup.untrack(self)
+        if self.monitor is not None:
+            self.monitor.close()
+        if self.process is not None:
+            if self.process.poll() is None:
+                self.process.kill()
+            self.process.wait()
+        if self.log is not None:
+            self.log.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
     def __enter__(self):

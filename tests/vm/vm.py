@@ -1,4 +1,5 @@
-"""A QEMU virtual PC (TCG, SeaBIOS) that boots Debian's kernel with the test initramfs and
+"""A QEMU virtual PC (TCG, SeaBIOS) that boots Debian's kernel (unpacked from its package,
+not installed: kernel.sh) with the test initramfs and
 has its first serial line as the console, shown in a tmux pane of 80 x 25: keys typed
 there reach the machine's shell, and the pane shows what the machine writes. QEMU's
 monitor (QMP, on a socket: support/qemu_monitor.py) saves the machine's memory."""
@@ -9,21 +10,23 @@ import shutil
 import tempfile
 
 import initramfs
-from support import qemu_monitor
+from support import cleanup, qemu_monitor
 from support.tmux import POLL_SECONDS, Pane
 from support.waits import wait_until
 
 QEMU = "qemu-system-x86_64"
 BOOT_SECONDS = float(os.environ.get("QUENLIX_VM_BOOT_SECONDS", "90"))
+KERNEL_CACHE = os.environ.get("QUENLIX_VM_KERNEL_CACHE", "")
 PROMPT = "# "
 
 
 def kernel():
-    """The newest of Debian's kernels in /boot (package linux-image-amd64)."""
-    found = sorted(glob.glob("/boot/vmlinuz-*"), key=lambda p: [int(n) for n in re.findall(r"\d+", p)])
-    if not found:
-        raise AssertionError("no kernel in /boot: install Debian's linux-image-amd64")
-    return found[-1]
+    """Debian's kernel as kernel.sh unpacked it into KERNEL_CACHE (the test vm_kernel does)."""
+    found = glob.glob(os.path.join(KERNEL_CACHE, "*", "boot", "vmlinuz-*")) if KERNEL_CACHE else []
+    if len(found) != 1:
+        raise AssertionError(f"no kernel unpacked in QUENLIX_VM_KERNEL_CACHE={KERNEL_CACHE!r}: "
+                             "tests/vm/kernel.sh puts one there (the test vm_kernel runs it)")
+    return found[0]
 
 
 def cannot_start():
@@ -39,6 +42,7 @@ class Machine:
         self.dir = tempfile.mkdtemp(prefix="quenlix-vm-")
         self.pane = None
         self.monitor = None
+        cleanup.track(self)
         try:
             image = os.path.join(self.dir, "initramfs.cpio")
             initramfs.build(image, programs)
@@ -66,6 +70,8 @@ class Machine:
         return initramfs.READY in screen.all_text() and screen.all_text().rstrip().endswith(PROMPT.rstrip())
 
     def close(self):
+        """Quits QEMU, closes its pane and removes the machine's folder."""
+        cleanup.untrack(self)
         if self.monitor is not None:
             try:
                 self.monitor.command("quit")
