@@ -54,7 +54,10 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(names, INSTALLED | {"usr/share/doc/quenlix/copyright", "usr/share/doc/quenlix/changelog.Debian.gz"})
 
     def test_lintian_finds_no_error(self):
-        done = run("lintian", "--pedantic", "-I", self.deb)
+        # Lintian leaves files of its own in its temporary folder: one of the test's, removed.
+        scratch = tempfile.mkdtemp(prefix="quenlix-lintian-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        done = run("lintian", "--pedantic", "-I", self.deb, env=dict(os.environ, TMPDIR=scratch))
         tags = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:", "X:")]
         errors = [line for line in tags if line.startswith("E:")]
         warnings = {line.split()[2] for line in tags if line.startswith("W:")}
