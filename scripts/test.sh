@@ -89,29 +89,38 @@ lint() {
     fi
 }
 
-# tests PRESET: ctest of the preset, counted: what ran, passed, was skipped (and why) and
-# failed. Prints the output of the tests that failed.
+# tests PRESET: ctest of the preset, counted from ctest's own JUnit report: what ran,
+# passed, was skipped (and why) and failed (and how), and any test without a TIMEOUT.
+# Prints the output of the tests that failed.
 tests() {
-    local preset=$1 log=$logs/ctest-$1.log started=$SECONDS rc=0
-    ctest --preset "$preset" -j "$jobs" >"$log" 2>&1 || rc=$?
-    local counts total=0 failures=0 skips reasons
-    counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests* failed out of \([0-9]*\)$/\1 \2/p' "$log")
-    [ -n "$counts" ] && read -r failures total <<<"$counts"
-    skips=$(grep -c ' (Skipped)$' "$log" || true)
-    mapfile -t reasons < <(awk '/^[0-9]+\/[0-9]+ Test: /{name = $3} /^SKIPPED: /{sub(/^SKIPPED: /, ""); print name ": " $0}' \
-        "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null)
-    local outcome="$total tests: $((total - failures - skips)) passed, $skips skipped, $failures failed ($((SECONDS - started)) s)"
-    local problem=""
-    [ "$rc" -ne 0 ] || [ -z "$counts" ] && problem="ctest failed"
-    [ "$skips" -gt 0 ] && [ "${QUENLIX_FAIL_ON_SKIP:-0}" = 1 ] && problem="${problem:+$problem; }a skip fails the run here (QUENLIX_FAIL_ON_SKIP=1)"
+    local preset=$1 log=$logs/ctest-$1.log junit=$PWD/$logs/ctest-$1.xml list=$logs/ctest-$1.json
+    local started=$SECONDS rc=0 counted=0
+    ctest --preset "$preset" -j "$jobs" --output-junit "$junit" >"$log" 2>&1 || rc=$?
+    local lines=() problem=""
+    if ctest --preset "$preset" --show-only=json-v1 >"$list" 2>>"$log" && [ -f "$junit" ]; then
+        mapfile -t lines < <(python3 scripts/ctest_report.py summary "$junit" "$list"; echo "status $?")
+        counted=${lines[-1]#status }
+        unset 'lines[-1]'
+    else
+        lines=("no report from ctest")
+        counted=1
+    fi
+    local outcome="${lines[0]} ($((SECONDS - started)) s)"
+    [ "$rc" -ne 0 ] && problem="ctest failed"
+    [ "$counted" -eq 1 ] && [ -z "$problem" ] && problem="the report names a fault"
+    [ "$counted" -eq 3 ] && [ "${QUENLIX_FAIL_ON_SKIP:-0}" = 1 ] &&
+        problem="${problem:+$problem; }a skip fails the run here (QUENLIX_FAIL_ON_SKIP=1)"
     if [ -z "$problem" ]; then
-        report "ctest $preset" "$outcome" "${reasons[@]/#/skipped }"
+        report "ctest $preset" "$outcome" "${lines[@]:1}"
         return 0
     fi
     status=1
-    report "ctest $preset" "FAILED: $outcome: $problem (log $log)" "${reasons[@]/#/skipped }"
-    # All but the lines of the tests that started and passed.
-    grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log" | tail -n 300 | sed 's/^/    | /'
+    report "ctest $preset" "FAILED: $outcome: $problem (log $log)" "${lines[@]:1}"
+    if [ -f "$junit" ]; then
+        python3 scripts/ctest_report.py output "$junit" | tail -n 300 | sed 's/^/    | /'
+    else
+        tail -n 60 "$log" | sed 's/^/    | /'
+    fi
 }
 
 # build PRESET: configures and builds the preset, then runs its tests.
