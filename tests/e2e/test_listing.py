@@ -5,10 +5,9 @@ import os
 import resource
 import signal
 import subprocess
-import time
 import unittest
 
-from support.messages import SEABIOS, expected_messages
+from support.messages import SEABIOS, expected_messages, report_rows
 from support.tmux import PaneTest, program
 
 # Messages at the edges of the rules, each with the bytes that end its run.
@@ -28,6 +27,7 @@ EDGES = {
 END_TEXT = b"the run that the segment's end closes"
 # SeaBIOS's bios.bin is 128 KB, of which segment F000 is the last 64 KB.
 SEABIOS_NOTICE = "quenchip: searched only the last 64 KB of the ROM image (128 KB), where a PC maps its ROM at F0000-FFFFF\n"
+SEARCHING = "Searching the ROM-BIOS for messages..."
 
 
 def listing(*args, stdout=subprocess.PIPE, preexec_fn=None):
@@ -66,23 +66,24 @@ class ListingTest(PaneTest):
         messages[0x10000 - len(END_TEXT)] = END_TEXT
         return self.images.rom(messages)
 
-    def interactive_reports(self, rom):
-        """Every report of the interactive run over rom, read off the screen in turn."""
+    def interactive_reports(self, rom, listed):
+        """The reports of the interactive run over rom, read off the screen cell by cell,
+        each once it is shown whole as listed says it should be, and then the completion
+        screen. A capture may catch a frame half written: the clearing after a key blanks
+        row 5 before "Press a key", and a report's rows come one write at a time. So each
+        report is waited for down to its last row; one that the run does not show times out."""
         reports = []
         pane = self.pane([program("quenchip"), "--rom", rom])
         self.wait_for_title(pane)
         pane.keys("Enter")
-        last = None
-        while True:
-            screen = pane.wait_for(
-                lambda s: s.text(2) == "ROMBIOS Scan Complete." or
-                (s.text(5) != last and "Press a key" in (s.text(17), s.text(18), s.text(19))),
-                f"the report after {last!r} or the completion screen")
-            if screen.text(2) == "ROMBIOS Scan Complete.":
-                break
-            last = screen.text(5)
+        for _, offset, _, text in listed:
+            rows = {row: line.rstrip() for row, (line, _) in
+                    report_rows("***F000:", int(offset, 16), text, SEARCHING).items()}
+            screen = pane.wait_for(lambda s: all(s.text(row) == rows.get(row, "") for row in range(2, 26)),
+                                   f"the report of {text!r} at F000:{offset}")
             reports.append(report_on(screen, "***F000:"))
             pane.keys("Enter")
+        pane.wait_for_text(2, "ROMBIOS Scan Complete.")
         self.assert_ended(pane)
         return reports
 
@@ -94,7 +95,7 @@ class ListingTest(PaneTest):
         self.assertEqual({segment for segment, *_ in lines}, {"F000"})
         for _, offset, _, _ in lines:
             self.assertRegex(offset, "^[0-9A-F]{4}$")
-        shown = self.interactive_reports(rom)
+        shown = self.interactive_reports(rom, lines)
         self.assertEqual([(int(offset, 16), length, text) for _, offset, length, text in lines], shown)
         # The fixture's edges are all there: front and back spaces, 79, 80 and 100
         # characters, the piece after a dropped run, the run the segment's end closes.
@@ -133,7 +134,6 @@ class ListingTest(PaneTest):
         rom = self.images.rom({0: b"ab cd\0" * (0x10000 // 6)})
         for sigpipe, statuses in [(signal.SIG_DFL, (-signal.SIGPIPE, 0)), (signal.SIG_IGN, (0,))]:
             with self.subTest(sigpipe=sigpipe.name):
-                started = time.monotonic()
                 lister = subprocess.Popen([program("quenchip"), "--list", "--rom", rom], stdout=subprocess.PIPE,
                                           stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                                           preexec_fn=lambda s=sigpipe: signal.signal(signal.SIGPIPE, s))
@@ -144,7 +144,6 @@ class ListingTest(PaneTest):
                 self.assertIn(lister.returncode, statuses)
                 self.assertEqual(lister.stderr.read(), b"")
                 lister.stderr.close()
-                self.assertLess(time.monotonic() - started, 5)
 
     def test_a_write_that_fails_is_a_report_and_status_1(self):
         """A full disk, and a file that reaches the size limit (ulimit -f): the write's

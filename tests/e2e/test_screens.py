@@ -38,18 +38,19 @@ class ScreensTest(PaneTest):
                 self.assertEqual(screen.backgrounds(24), {0}, "black set explicitly")
 
                 # The title line flashes in colours 1 to 14; the lines below share one colour.
+                # A capture in the middle of a redraw shows a line in two colours: only
+                # the screens drawn whole count.
                 seen = set()
 
                 def three_colours_seen(s):
                     line = set(s.colours(2, colours).replace(" ", ""))
                     prompt = set(s.colours(5, colours).replace(" ", "")) | set(s.colours(6, colours).replace(" ", ""))
-                    self.assertEqual(len(line), 1, s.colours(2, colours))
-                    self.assertEqual(len(prompt), 1, s.colours(5, colours))
-                    self.assertIn(prompt.pop(), "123456789ABCDEF")
-                    seen.update(line)
+                    if len(line) == 1 and len(prompt) == 1:
+                        self.assertIn(prompt.pop(), "123456789ABCDEF")
+                        seen.update(line)
                     return len(seen) >= 3
 
-                pane.wait_for(three_colours_seen, "the title line in three colours")
+                pane.wait_for(three_colours_seen, "the title line in three colours, each line in one")
                 self.assertLessEqual(seen, set("123456789ABCDE"))
 
     def test_reports_of_a_short_and_a_long_text_after_the_title(self):

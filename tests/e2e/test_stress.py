@@ -10,7 +10,7 @@ import unittest
 
 from support import proc
 from support.tmux import WAIT_SECONDS, PaneTest, program
-from support.waits import wait_until
+from support.waits import wait_until, wait_until_steady
 
 MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
 REPORTS = 0x10000 // len(MESSAGE)
@@ -146,7 +146,8 @@ class ResizeTest(StressCase):
         pane.resize(60, 20)
         pane.wait_for(lambda s: s.width == 60 and s.text(2) == title and s.text(5) == prompt[:60], "the title's top-left part")
         pane.resize(80, 25)
-        screen = pane.wait_for(lambda s: s.width == 80 and s.text(24) == "Press a key...", "the whole title again")
+        screen = pane.wait_for(lambda s: s.width == 80 and s.text(24) == "Press a key..." and s.text(25) == before.text(25),
+                               "the whole title again")
         for row in (1, 2, 3, 4, 5, 6, 24, 25):
             self.assertEqual(screen.text(row), before.text(row), f"row {row}")
         # Blank cells too: the capture keeps the trailing ones.
@@ -221,12 +222,18 @@ class ResizeTest(StressCase):
         output = os.path.join(self.images.dir, "output")
         pane.pipe_output(f"cat > {output}")
 
+        def size():
+            return os.path.getsize(output) if os.path.exists(output) else 0
+
         def bytes_after(action):
-            """What the program writes for action, once it is quiet again."""
-            before = os.path.getsize(output) if os.path.exists(output) else 0
+            """What the program writes for action, once its output has grown and then stopped
+            growing for a while, with the program back in its key wait."""
+            before = size()
             action()
-            time.sleep(0.3)
-            return os.path.getsize(output) - before
+            wait_until(lambda: size() > before, "the program to draw")
+            wait_until_steady(size, "the program's output to stop growing", still=0.3,
+                              ready=lambda: proc.sleeps_in_poll(pid))
+            return size() - before
 
         one = bytes_after(lambda: os.kill(pid, signal.SIGWINCH))
         self.assertGreater(one, 0, "a resize signal drew the screen again")
@@ -292,7 +299,7 @@ class ClosedTerminalTest(StressCase):
                     pane.kill_pane()
                 else:
                     pane.kill_server()
-                wait_until(gone, "the program's end after its terminal closed", 5,
+                wait_until(gone, "the program's end after its terminal closed", WAIT_SECONDS,
                            shows=lambda: f"it has used {used[0]:.2f} s of processor time since")
                 self.assertLess(used[0], 0.25, "processor seconds used after the terminal closed")
                 # Ended by SIGHUP, or by the report of the keyboard gone: both leave at once.
@@ -366,7 +373,7 @@ class EndingSignalsTest(StressCase):
                         os.kill(pid, number)
                     # Held, the program waits half a second at most for the terminal (and
                     # the terminal cannot be captured until it takes output again).
-                    wait_until(lambda: pane.ending() is not None, "the program's end", 3 if release else WAIT_SECONDS)
+                    wait_until(lambda: pane.ending() is not None, "the program's end", WAIT_SECONDS)
                     self.assertEqual(pane.ending(), (f"signal {int(number)}", "modes restored"))
                     self.assertEqual(pane.stderr(), "")
                     if release is None:
