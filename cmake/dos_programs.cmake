@@ -19,16 +19,20 @@ function(quenlix_dos_programs)
     if(NOT QUENLIX_DOS_COMPILER_WORKS)
         set(check_dir ${PROJECT_BINARY_DIR}/dos-compiler-check)
         file(REMOVE_RECURSE ${check_dir})
-        try_compile(works PROJECT dos_compiler_check
-            SOURCE_DIR ${PROJECT_SOURCE_DIR}/cmake/dos_compiler_check
-            BINARY_DIR ${check_dir}
-            CMAKE_FLAGS -DCMAKE_TOOLCHAIN_FILE=${toolchain}
-            NO_CACHE
-            OUTPUT_VARIABLE output)
-        if(NOT works)
+        # A build of its own, as the sub-build is made: try_compile(PROJECT) would take this
+        # build's compiler and flags, without the toolchain's -m16, and always succeed.
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/cmake/dos_compiler_check -B ${check_dir}
+                    -G ${CMAKE_GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=MinSizeRel
+            RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT failed)
+            execute_process(COMMAND ${CMAKE_COMMAND} --build ${check_dir}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE built ERROR_VARIABLE built)
+            string(APPEND output "${built}")
+        endif()
+        if(failed)
             file(WRITE ${check_dir}.log "${output}")
             set(reason "the compiler cannot make 16-bit code (g++ -m16 needs Debian's g++-multilib, and a new configure once it is installed): see ${check_dir}.log")
-            message(STATUS "DOS programs not built: ${reason}")
             set(QUENLIX_DOS_UNBUILT "${reason}" PARENT_SCOPE)
             return()
         endif()
