@@ -38,7 +38,7 @@ def close_all():
 
 
 class Folder:
-    """A temporary folder (its path in path), removed with what it holds by close() or at exit."""
+    """A temporary folder, at .path, removed with what it holds by close() or at exit."""
 
     def __init__(self, prefix="quenlix-"):
         self.path = tempfile.mkdtemp(prefix=prefix)

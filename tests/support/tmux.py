@@ -2,7 +2,6 @@
 send-keys, screens read back with their colours and waited on by polling, and the test
 case that the end-to-end suites derive from."""
 import fcntl
-import itertools
 import os
 import re
 import shutil
@@ -24,8 +23,6 @@ WAIT_SECONDS = float(os.environ.get("QUENLIX_E2E_WAIT", "10"))
 # black, red, green, yellow, blue, magenta, cyan, white; the PC black, blue, green,
 # cyan, red, magenta, brown, grey. The mapping is its own inverse.
 PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
-
-_sessions = itertools.count()
 
 
 def program(name):
