@@ -85,23 +85,30 @@ class Machine:
     def type(self, line):
         """Types line at the shell's prompt and, once the line shows whole there, Enter.
         Busybox's line editing asks the terminal where the cursor is after each prompt and
-        drops the keys that reach it in one read with the answer: those are typed again.
-        The line must fit on the prompt's row: the shell wraps longer ones itself."""
+        drops the keys that reach it in one read with the answer, losing its idea of the
+        cursor too, so that what it redraws on that row is no longer the line: the line is
+        then given up with Ctrl-C, which starts a new prompt on a row of its own, and typed
+        again. The line must fit on the prompt's row: the shell wraps longer ones itself."""
         if len(PROMPT + line) >= 80:
             raise ValueError(f"{line!r} does not fit on the prompt's row")
-        def typed(lines):
-            shown = [l for l in lines if l]
-            return bool(shown) and shown[-1] == PROMPT + line
+
+        def last_line_is(text):
+            def shows(lines):
+                shown = [l for l in lines if l]
+                return bool(shown) and shown[-1] == text
+            return shows
 
         for attempt in range(3):
             self.pane.keys("-l", line)
             try:
-                self.wait_for_lines(typed, f"the prompt to show {line!r}", seconds=1 if attempt < 2 else 10)
+                self.wait_for_lines(last_line_is(PROMPT + line), f"the prompt to show {line!r}",
+                                    seconds=2 if attempt < 2 else 10)
                 break
             except AssertionError:
                 if attempt == 2:
                     raise
-                self.pane.keys("C-u")
+                self.pane.keys("C-c")
+                self.wait_for_lines(last_line_is(PROMPT.rstrip()), "a new prompt after Ctrl-C", seconds=10)
         self.pane.keys("Enter")
 
     def back_to_the_prompt(self):
