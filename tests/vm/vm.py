@@ -1,12 +1,13 @@
 """A QEMU virtual PC (TCG, SeaBIOS) that boots Debian's kernel (unpacked from its package,
-not installed: kernel.sh) with the test initramfs and
-has its first serial line as the console, shown in a tmux pane of 80 x 25: keys typed
-there reach the machine's shell, and the pane shows what the machine writes. QEMU's
-monitor (QMP, on a socket: support/qemu_monitor.py) saves the machine's memory."""
+not installed: kernel.sh) with the test initramfs and has its first serial line as the
+console, shown in a tmux pane of 80 x 25 through console_relay.py: keys typed there reach
+the machine's shell, and the pane shows what the machine writes. QEMU's monitor (QMP, on
+a socket: support/qemu_monitor.py) saves the machine's memory."""
 import glob
 import os
 import re
 import shutil
+import sys
 import tempfile
 
 import initramfs
@@ -15,6 +16,7 @@ from support.tmux import POLL_SECONDS, Pane
 from support.waits import wait_until
 
 QEMU = "qemu-system-x86_64"
+RELAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "console_relay.py")
 BOOT_SECONDS = float(os.environ.get("QUENLIX_VM_BOOT_SECONDS", "90"))
 KERNEL_CACHE = os.environ.get("QUENLIX_VM_KERNEL_CACHE", "")
 PROMPT = "# "
@@ -52,7 +54,7 @@ class Machine:
                     "-append", f"console=ttyS0 panic=-1 loglevel=4 {kernel_options}".strip(),
                     "-chardev", "stdio,id=console,signal=off", "-serial", "chardev:console",
                     "-qmp", f"unix:{monitor},server=on,wait=off", *devices]
-            self.pane = Pane(argv)
+            self.pane = Pane([sys.executable, RELAY, *argv])
             self.monitor = qemu_monitor.Monitor(monitor, lambda: self.pane.ending() is None, BOOT_SECONDS)
             self.pane.wait_for(self._booted, "the machine's shell", BOOT_SECONDS)
             self.clear()
@@ -84,31 +86,16 @@ class Machine:
 
     def type(self, line):
         """Types line at the shell's prompt and, once the line shows whole there, Enter.
-        Busybox's line editing asks the terminal where the cursor is after each prompt and
-        drops the keys that reach it in one read with the answer, losing its idea of the
-        cursor too, so that what it redraws on that row is no longer the line: the line is
-        then given up with Ctrl-C, which starts a new prompt on a row of its own, and typed
-        again. The line must fit on the prompt's row: the shell wraps longer ones itself."""
+        The line must fit on the prompt's row: the shell wraps longer ones itself."""
         if len(PROMPT + line) >= 80:
             raise ValueError(f"{line!r} does not fit on the prompt's row")
 
-        def last_line_is(text):
-            def shows(lines):
-                shown = [l for l in lines if l]
-                return bool(shown) and shown[-1] == text
-            return shows
+        def typed(lines):
+            shown = [l for l in lines if l]
+            return bool(shown) and shown[-1] == PROMPT + line
 
-        for attempt in range(3):
-            self.pane.keys("-l", line)
-            try:
-                self.wait_for_lines(last_line_is(PROMPT + line), f"the prompt to show {line!r}",
-                                    seconds=2 if attempt < 2 else 10)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                self.pane.keys("C-c")
-                self.wait_for_lines(last_line_is(PROMPT.rstrip()), "a new prompt after Ctrl-C", seconds=10)
+        self.pane.keys("-l", line)
+        self.wait_for_lines(typed, f"the prompt to show {line!r}", seconds=10)
         self.pane.keys("Enter")
 
     def back_to_the_prompt(self):
