@@ -21,7 +21,7 @@ fail() {
 }
 
 # The programs of the packages that only the tests need, as the configure looks for them.
-hidden=" tmux python3 nasm valgrind dosbox Xvfb xdotool import qemu-system-i386 qemu-system-x86_64 mandoc man
+hidden=" tmux python3 nasm valgrind dosbox Xvfb xdotool import qemu-system-i386 qemu-system-x86_64 mandoc man node npm chromium
  lintian zip dpkg-shlibdeps busybox g++ "
 for dir in /usr/local/sbin /usr/local/bin /usr/sbin /usr/bin /sbin /bin; do
     for path in "$dir"/*; do
@@ -47,7 +47,8 @@ grep '^-- Tests left out: ' "$work/configure.log" || fail "configure names no te
 [ "$(grep -c 'left out\|not built' "$work/configure.log")" -eq 1 ] || fail "more than one line on what is left out"
 expected="-- Tests left out: unit tests (libgtest-dev); end-to-end tests (python3, tmux, valgrind); release tests"
 expected+=" (python3, mandoc, man-db, dpkg-dev, lintian); the DOS programs and their tests (g++-multilib);"
-expected+=" virtual-PC tests (python3, qemu-system-x86, busybox-static)"
+expected+=" virtual-PC tests (python3, qemu-system-x86, busybox-static); the web page and its tests (g++-multilib, nodejs,"
+expected+=" npm, nasm, chromium)"
 grep -qxF -- "$expected" "$work/configure.log" || fail "the line is not: $expected"
 
 plain cmake --build "$work/build" -j 4 >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "build"; }

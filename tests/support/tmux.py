@@ -429,9 +429,10 @@ class PaneTest(unittest.TestCase):
     @staticmethod
     def wait_for_title(pane, seconds=WAIT_SECONDS):
         """Waits until the title screen is drawn to its last line, the credit on row 25
-        under "Press a key..." (a frame comes one row at a time); gives that screen."""
-        return pane.wait_for(lambda s: s.text(24) == "Press a key..." and s.text(25) != "", "the title screen",
-                             seconds)
+        under "Press a key..." (a frame comes one row at a time), or "Press a key..." where
+        the terminal has 24 rows; gives that screen."""
+        return pane.wait_for(lambda s: s.text(24) == "Press a key..." and (s.height < 25 or s.text(25) != ""),
+                             "the title screen", seconds)
 
     @staticmethod
     def wait_for_report(pane, text, seconds=WAIT_SECONDS):

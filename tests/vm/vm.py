@@ -85,17 +85,18 @@ class Machine:
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def type(self, line):
-        """Types line at the shell's prompt and, once the line shows whole there, Enter.
-        The line must fit on the prompt's row: the shell wraps longer ones itself."""
+        """Types line at the shell's prompt, once the shell shows one (keys typed while a
+        command still runs are echoed before the prompt), and, once the line shows whole
+        there, Enter. The line must fit on the prompt's row: the shell wraps longer ones."""
         if len(PROMPT + line) >= 80:
             raise ValueError(f"{line!r} does not fit on the prompt's row")
 
-        def typed(lines):
-            shown = [l for l in lines if l]
-            return bool(shown) and shown[-1] == PROMPT + line
+        def last_line_is(text):
+            return lambda lines: [l for l in lines if l][-1:] == [text]
 
+        self.wait_for_lines(last_line_is(PROMPT.rstrip()), "the shell's prompt", seconds=30)
         self.pane.keys("-l", line)
-        self.wait_for_lines(typed, f"the prompt to show {line!r}", seconds=10)
+        self.wait_for_lines(last_line_is(PROMPT + line), f"the prompt to show {line!r}", seconds=10)
         self.pane.keys("Enter")
 
     def back_to_the_prompt(self):
@@ -107,17 +108,16 @@ class Machine:
         self.clear()
 
     def clear(self):
-        """Clears the screen from the prompt; again, where the shell's late note of a job's
-        end came after the clearing."""
-        for attempt in range(3):
+        """Clears the screen from the prompt; again, where the shell's note of a job's end
+        came after the clearing, above a new prompt. Each time, once the shell is back at a
+        prompt: a line typed while clear still runs would be echoed before the prompt."""
+        for _ in range(3):
             self.type("clear")
-            try:
-                self.pane.wait_for(lambda s: s.all_text().strip() == PROMPT.strip(),
-                                   "a cleared screen with the prompt", seconds=1 if attempt < 2 else 10)
+            lines = self.wait_for_lines(lambda lines: [l for l in lines if l][-1:] == [PROMPT.rstrip()] and lines,
+                                        "the prompt after clear", seconds=30)
+            if [l for l in lines if l] == [PROMPT.rstrip()]:
                 return
-            except AssertionError:
-                if attempt == 2:
-                    raise
+        raise AssertionError("the screen did not stay cleared: the console shows:\n" + "\n".join(lines))
 
     def output(self, command, seconds=30):
         """Runs command in the shell on a cleared screen; what it wrote, as the lines the
