@@ -84,12 +84,17 @@ class Window:
                         self.colour_of_rgb)
 
     def wait_for_picture(self, check, what):
-        """Polls screenshots until check(picture) gives no mismatches; fails with the last ones."""
+        """Polls screenshots until check(picture) gives no mismatches; fails with the last ones.
+        DOSBox is held (SIGSTOP) while each is taken and checked and runs between them, for
+        POLL_SECONDS: a screen that the emulated PC shows that long (at its fixed cycles; a
+        held DOSBox makes up at most a few milliseconds) is seen however long a screenshot
+        takes on a loaded host, where one that shows for a second could be missed."""
         problems = []
 
         def shown():
-            picture = self.picture()
-            problems[:] = check(picture)
+            with self.session.held():
+                picture = self.picture()
+                problems[:] = check(picture)
             if problems and self.session.process.poll() is not None:
                 raise AssertionError(f"DOSBox ended before its window showed {what}:\n" + "\n".join(problems))
             return None if problems else picture

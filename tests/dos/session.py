@@ -1,7 +1,9 @@
 """The DOS programs in DOSBox: sessions with a private C: drive and configuration each,
 run headless or in a window, and the test case that the DOSBox suites derive from."""
+import contextlib
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -40,6 +42,19 @@ class Session:
                 self.process.wait()
             self.log.close()
         shutil.rmtree(self.root, ignore_errors=True)
+
+    @contextlib.contextmanager
+    def held(self):
+        """DOSBox stopped (SIGSTOP) for the time of the block, its emulated PC with it; its
+        window's picture stays there to be taken. Continued after, failing or not."""
+        running = self.process is not None and self.process.poll() is None
+        if running:
+            os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            if running and self.process.poll() is None:
+                os.kill(self.process.pid, signal.SIGCONT)
 
     def path(self, name):
         return os.path.join(self.drive, name)
@@ -101,7 +116,7 @@ umb=false
         try:
             done = subprocess.run(["dosbox", "-conf", conf], env=self.environment("dummy"),
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds,
-                                  preexec_fn=cleanup.die_with_parent)
+                                  preexec_fn=lambda: cleanup.die_with_parent(signal.SIGKILL))
         except subprocess.TimeoutExpired:
             raise AssertionError(f"DOSBox did not end within {seconds} s (a program waiting for a key?)")
         if done.returncode != 0:
@@ -112,8 +127,9 @@ umb=false
         env = self.environment("x11")
         env["DISPLAY"] = display
         self.log = open(os.path.join(self.root, "dosbox.log"), "w")
-        self.process = subprocess.Popen(["dosbox", "-conf", conf], env=env, stdout=self.log,
-                                        stderr=subprocess.STDOUT, preexec_fn=cleanup.die_with_parent)
+        # SIGKILL, as a held DOSBox takes no other signal.
+        self.process = subprocess.Popen(["dosbox", "-conf", conf], env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=lambda: cleanup.die_with_parent(signal.SIGKILL))
 
     def wait_for_file(self, name, size):
         """Waits until a helper in the session has written size bytes to name."""

@@ -52,10 +52,10 @@ class Folder:
 _PR_SET_PDEATHSIG = 1
 
 
-def die_with_parent():
-    """For subprocess's preexec_fn: the child is sent SIGTERM when this process ends, even
-    by SIGKILL, which leaves no time to close anything."""
-    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+def die_with_parent(signal_number=signal.SIGTERM):
+    """For subprocess's preexec_fn: the child is sent signal_number when this process ends,
+    even by SIGKILL, which leaves no time to close anything."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal_number, 0, 0, 0)
 
 
 def watch(pid):
