@@ -1,7 +1,9 @@
 #include "console/terminal/keyboard_reader.hpp"
 
-#include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace quenlix {
 
@@ -39,6 +41,12 @@ KeyboardReader::Waited KeyboardReader::wait(Nanoseconds timeout, char& byte, boo
         return Waited::failed;
     }
     if ((seen & (POLLIN | POLLHUP | POLLERR)) == 0) return Waited::nothing;
+    // A terminal may report a byte that is gone when read: a Ctrl-Z or Ctrl-C, taken as its
+    // signal and flushed. The read would then wait for the next key, each signal meanwhile
+    // restarting it, so that the Ctrl-Z is never acted on: only a byte that is there is read.
+    int waiting = 0;
+    if ((seen & (POLLHUP | POLLERR)) == 0 && ioctl(keyboard_, FIONREAD, &waiting) == 0 && waiting == 0)
+        return Waited::nothing;
     const ssize_t n = read(keyboard_, &byte, 1);
     if (n == 1) return Waited::byte;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Waited::nothing;

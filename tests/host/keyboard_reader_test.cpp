@@ -104,6 +104,24 @@ TEST(KeyboardReaderTest, APollErrorThatPersistsEndsTheReadingOneThatPassesDoesNo
     EXPECT_EQ(calls, 2 * KeyboardReader::persistentErrors - 1) << "a pause after every failure but the last";
 }
 
+// A stand-in for ppoll that finds the keyboard readable, as a terminal may report it for a
+// Ctrl-Z that it then takes as its signal and flushes.
+int readablePoll(pollfd* watched, nfds_t count, const timespec*, const sigset_t*) {
+    for (nfds_t i = 0; i < count; ++i) watched[i].revents = i == 0 ? POLLIN : 0;
+    return 1;
+}
+
+TEST(KeyboardReaderTest, AByteReportedThatIsNotThereIsNotWaitedFor) {
+    Pipe keyboard;
+    KeyboardReader reader(keyboard.ends[0], -1, readablePoll);
+    char byte = 0;
+    bool woken = false;
+    EXPECT_EQ(reader.wait(never, byte, woken), Waited::nothing) << "the wait ends, for the caller to see its signals";
+    keyboard.send("k");
+    EXPECT_EQ(reader.wait(never, byte, woken), Waited::byte);
+    EXPECT_EQ(byte, 'k');
+}
+
 TEST(KeyboardReaderTest, AKeyboardDescriptorThatIsClosedFails) {
     Pipe keyboard;
     const int fd = keyboard.ends[0];
