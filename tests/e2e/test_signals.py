@@ -62,9 +62,14 @@ class SignalsTest(PaneTest):
                         pane.keys("C-z")
                     # The line that continues the job is typed once the runner waits for it:
                     # typed earlier, it could come while the program's modes are in force.
+                    runner = int(pane.state("pane_pid"))
                     wait_until(lambda: proc.state(pid) == "T" and pane.state("alternate_on") == "0" and
-                               proc.sleeps_reading_input(int(pane.state("pane_pid"))),
-                               "the program stopped with the terminal given back to the runner")
+                               proc.sleeps_reading_input(runner),
+                               "the program stopped with the terminal given back to the runner",
+                               shows=lambda: f"the program's state {proc.state(pid)}, alternate screen "
+                                             f"{pane.state('alternate_on')}, the runner's state {proc.state(runner)} "
+                                             f"in {proc.read(runner, 'wchan')}; the screen shows:\n"
+                                             f"{pane.capture().all_text()}")
                     self.assert_terminal_as_found(pane)
                     pane.keys("Enter")
                     pane.wait_for(lambda s: pane.state("alternate_on") == "1" and s.text(9) == " " + TEXT,

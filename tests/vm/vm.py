@@ -102,8 +102,11 @@ class Machine:
     def back_to_the_prompt(self):
         """Ends with Ctrl-C whatever runs in the foreground, kills what was left stopped,
         and clears the screen."""
+        before = self.pane.lines()
         self.pane.keys("C-c")
-        self.pane.wait_for(lambda s: s.all_text().rstrip().endswith(PROMPT.rstrip()), "the shell's prompt")
+        # The prompt after the Ctrl-C, not one that was there before it.
+        self.wait_for_lines(lambda lines: lines != before and [l for l in lines if l][-1:] == [PROMPT.rstrip()],
+                            "the shell's prompt after Ctrl-C", seconds=30)
         self.type("kill -KILL $(pidof quenchip quenlow) 2>/dev/null")
         self.clear()
 
