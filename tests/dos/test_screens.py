@@ -177,12 +177,17 @@ class Quenlow(ScreensTest):
             self.window.key()
             previous = self.location(picture)
 
-            # A new report is complete once "Press a key" is drawn under a new location; a
-            # screenshot may still show part of the report just cleared.
+            # A new report is drawn whole once "Press a key" is under a new location and the
+            # picture stays as it is from one look to the next, a tenth of a second of the
+            # PC's time apart: a look may catch a report half drawn, its location with it,
+            # and a key typed then would be one too many.
+            last = [None]
+
             def moved_on(p):
-                if in_text_mode(p) or (shows_report(p, self.font8) and self.location(p) != previous):
+                steady, last[0] = p == last[0], p
+                if in_text_mode(p) or (steady and shows_report(p, self.font8) and self.location(p) != previous):
                     return []
-                return ["neither a new report nor the completion screen"]
+                return ["neither a new report drawn whole nor the completion screen"]
 
             picture = self.window.wait_for_picture(moved_on, "another report or the completion screen")
             if in_text_mode(picture):
