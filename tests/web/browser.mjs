@@ -44,7 +44,9 @@ export async function openBrowser({ server = false } = {}) {
             served.origin = `http://127.0.0.1:${listener.address().port}`;
             args.push("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1");
         }
-        browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile });
+        // Over a pipe, the browser ends with this process, even one killed (by ctest's
+        // TIMEOUT, say), where over a socket it would stay on with its profile.
+        browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile, pipe: true });
     } catch (error) {
         listener?.close();
         fs.rmSync(profile, { recursive: true, force: true });
