@@ -5,21 +5,13 @@ import unittest
 
 from display import Display, Window
 from session import WAIT_SECONDS, SessionTest
-from support.dos import GRAPHICS, PROGRAMS, TEXT, title_colours
+from support.dos import GRAPHICS, PROGRAMS, TEXT, spinner_or_blank, title_colours
 from support.picture import (COLOUR_OF_RGB, COLOUR_OF_VGA_RGB, cell_pixels, glyph_matches, load_font,
                              picture_mismatches, row_text)
 from support.saved_screen import SavedScreen, text_mismatches
 from support.screen_model import model
 
-SPINNER_GLYPHS = "|/-\\"
 TEXT_VGA = (16, 400)  # mode 03h on a VGA
-
-
-def spinner_or_blank(row, column):
-    """While the walk runs, row 1, column 1 shows any glyph of the turn."""
-    if (row, column) == (1, 1):
-        return [(" ", {0})] + [(glyph, {15}) for glyph in SPINNER_GLYPHS]
-    return None
 
 
 def cursor_cell(row, column):
@@ -123,7 +115,8 @@ class QuenchipVgaOnly(QuenchipS3):
 
 
 class Stopping(ScreensTest):
-    """Ctrl-C typed into the window while the walk runs and while a report waits."""
+    """Ctrl-C typed into the window while the walk runs and while a report waits. (Ctrl-Break
+    typed there does not reach DOSBox 0.74's PC; the QEMU suite types it in the walk.)"""
 
     program = "quenchip"
     segment = "F000"

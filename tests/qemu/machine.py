@@ -7,6 +7,7 @@ from the isa-debug-exit device.
 Run as a command, it only writes a floppy image, to boot in a QEMU window:
     python3 tests/qemu/machine.py [--a20 on|off] [--mode HEX] PROGRAM.COM FLOPPY.IMG"""
 import argparse
+import contextlib
 import os
 import shutil
 import struct
@@ -136,9 +137,11 @@ def cannot_start():
 class Machine:
     """One QEMU run of a program: a PC with SeaBIOS and, unless vga is False, the standard
     VGA with SeaVGABIOS; TCG, never KVM. icount makes the time stamp counter count
-    instructions."""
+    instructions; paced, a number n, also holds the PC to 2**n ns an instruction of the
+    host's time, so that a stretch of the program lasts long enough to be typed into."""
 
-    def __init__(self, program, vga=True, a20=None, mode=None, plants=(), log_video=False, icount=False, image=None):
+    def __init__(self, program, vga=True, a20=None, mode=None, plants=(), log_video=False, icount=False, paced=None,
+                 image=None):
         """program names a built .COM; image, when given, is the floppy's bytes instead."""
         if image is None:
             with open(com_file(program), "rb") as f:
@@ -159,7 +162,9 @@ class Machine:
             "-chardev", f"file,id=console,path={self.path('console.txt')}",
             "-device", "isa-debugcon,iobase=0xe9,chardev=console",
         ]
-        if icount:
+        if paced is not None:
+            command += ["-icount", f"shift={paced},align=on,sleep=on"]
+        elif icount:
             command += ["-icount", "shift=0"]
         self.log = open(self.path("qemu.log"), "wb")
         try:
@@ -269,6 +274,16 @@ class Machine:
             return None if problems else picture
 
         return wait_until(clean, what, WAIT_SECONDS, POLL_SECONDS, lambda: "\n".join(problems))
+
+    @contextlib.contextmanager
+    def held(self):
+        """The PC stopped for the time of the block: keys typed then reach it once it goes on,
+        as typed at that instant. Continued after, failing or not."""
+        self.monitor.command("stop")
+        try:
+            yield
+        finally:
+            self.monitor.command("cont")
 
     def key(self, *names):
         """Types one key, pressed and released, on the PC's keyboard: Return, or the keys

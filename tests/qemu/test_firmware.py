@@ -8,7 +8,7 @@ import unittest
 
 import machine
 from machine import Machine, STATE_ENDED, STATE_RUNNING
-from support.dos import EGA_REPORT, GRAPHICS, title_colours
+from support.dos import EGA_REPORT, GRAPHICS, spinner_or_blank, title_colours
 from support.picture import picture_mismatches
 from support.saved_screen import text_mismatches
 from support.screen_model import model
@@ -122,6 +122,36 @@ class Stopping(FirmwareTest):
                 m.key(*keys)
                 info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
                 self.assertEqual((info.status, info.waits), (2, waits), "exit status and key waits")
+                screen = m.text_screen()
+                self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
+                self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")
+                self.assertEqual(m.exit_status(), 2)
+                m.close()
+
+
+    def test_ctrl_break_and_ctrl_c_typed_in_the_walk_end_it_at_its_next_look_at_the_keyboard(self):
+        # Held to a microsecond an instruction, the walk's longest stretch from one report to
+        # the next lasts about a second; the key is typed as soon as the walk shows, early in
+        # it. The key waits counted: the title's, the reports', and the program's own taking
+        # of the key that stops it.
+        for keys in (("ctrl", "pause"), ("ctrl", "c")):
+            with self.subTest(keys="+".join(keys)):
+                m = self.boot("QUENCHIP.COM", paced=10)
+                start = m.wait_for(lambda i: i.polls >= 1, "the title screen")
+                font = m.font(start, 8)
+                m.key()
+                m.wait_for_key_wait(2, "the first report")
+                expected = model("quenchip", self.segment(m, 0xF000, None))
+                starts = [int(location.strip("*").split(":")[1], 16) for location, _ in reports(expected)]
+                stretch = max(range(len(starts) - 1), key=lambda n: starts[n + 1] - starts[n])
+                for number in range(1, stretch + 2):
+                    m.wait_for_key_wait(number + 1, f"report {number}")
+                    m.key()
+                m.wait_for_picture(lambda p: picture_mismatches(p, expected["header"], font, *GRAPHICS,
+                                                                spinner_or_blank), "the walk after a report")
+                m.key(*keys)
+                info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
+                self.assertEqual((info.status, info.waits), (2, stretch + 3), "exit status and key waits")
                 screen = m.text_screen()
                 self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
                 self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")

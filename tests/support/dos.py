@@ -1,6 +1,6 @@
 """What the DOS suites (DOSBox and QEMU) share: the built .COM programs, the display modes
-they are drawn in, the colours the title may take, and the report of a display without
-EGA."""
+they are drawn in, the colours the title may take, the walk's turning glyph, and the report
+of a display without EGA."""
 import os
 
 BUILD_DIR = os.environ.get("QUENLIX_DOS_BUILD_DIR", "")
@@ -25,3 +25,13 @@ def com_file(name):
 def title_colours(row, column):
     """The title line's colour comes from the random source, the lines below from the clock."""
     return set(range(1, 15)) if row == 2 else set(range(1, 16)) if row in (5, 6) else None
+
+
+SPINNER_GLYPHS = "|/-\\"
+
+
+def spinner_or_blank(row, column):
+    """While the walk runs, row 1, column 1 shows any glyph of the turn."""
+    if (row, column) == (1, 1):
+        return [(" ", {0})] + [(glyph, {15}) for glyph in SPINNER_GLYPHS]
+    return None
