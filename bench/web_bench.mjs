@@ -7,8 +7,9 @@
 //     view (at most 150 ms: from the navigation to the view being ready, plus from the
 //     file's choice to the first title frame);
 //   processor time of all the browser's processes while the ROM view's title waits, median
-//     of three spans of five seconds, each in a browser of its own (at most 5 % of one
-//     core), beside the floor: the same page waiting at its first report, asking for no frame.
+//     of three spans of ten seconds, each in a browser of its own from five seconds after
+//     the page's start (at most 5 % of one core), beside the floor: the same page waiting
+//     at its first report, asking for no frame.
 // Usage: node bench/web_bench.mjs   (QUENLIX_WEB_PAGE_DIR and QUENLIX_NODE_MODULES set)
 import fs from "node:fs";
 import path from "node:path";
@@ -17,7 +18,10 @@ import { PAGE_DIR, openBrowser, waitInPage } from "../tests/web/browser.mjs";
 
 const BIOS = process.argv[2] || "/usr/share/seabios/bios.bin";
 const RUNS = 5;
-const IDLE_SECONDS = 5;
+const IDLE_SECONDS = 10;
+// The browser's own start-up work goes on for seconds after the page's: spans begun one
+// second in counted about 1 % of a core more, in the browser process alone.
+const SETTLE_SECONDS = 5;
 const IDLE_RUNS = 3;
 const TICKS_PER_SECOND = 100; // the kernel's clock ticks in /proc/<pid>/stat
 
@@ -112,7 +116,7 @@ async function waitingShare(atReport) {
             await page.keyboard.press("Enter");
             await waitInPage(page, "the first report's key wait", () => window.quenlix.views.rom.run.keyWaiter !== null);
         }
-        await new Promise((resolve) => setTimeout(resolve, 1000)); // past the start's work
+        await new Promise((resolve) => setTimeout(resolve, SETTLE_SECONDS * 1000));
         const pid = browser.browser.process().pid;
         const framesBefore = await page.evaluate(() => window.quenlix.views.rom.run.frames);
         const before = treeSeconds(pid);
@@ -167,7 +171,7 @@ async function main() {
     const middle = [...waits].sort((a, b) => a.all - b.all)[Math.floor(IDLE_RUNS / 2)];
     const floor = await waitingShare(true);
     console.log(`target: processor time while the ROM view's title waits, at most 5 % of one core: ${verdict(middle.all <= 5)} ` +
-        `(median ${middle.all.toFixed(1)} % of ${waits.map((w) => w.all.toFixed(1)).join(", ")}, each over ${IDLE_SECONDS} s, ` +
+        `(median ${middle.all.toFixed(1)} % of ${waits.map((w) => w.all.toFixed(1)).join(", ")}, each over ${IDLE_SECONDS} s from ${SETTLE_SECONDS} s after the start, ` +
         `all of Chromium's processes: ${middle.kinds.join(", ")}; ${middle.shown.toFixed(1)} frames shown a second; ` +
         `floor, the page waiting at a report: ${floor.all.toFixed(1)} %)`);
 }

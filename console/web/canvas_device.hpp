@@ -15,7 +15,7 @@ inline constexpr int pictureWidth = screenColumns * 8;
 inline constexpr int pictureHeight = screenRows * 16;
 
 // How often a poll loop (the title screen) runs and is shown, at most: each frame the page
-// shows costs the browser about 0.35 % of a core whatever it holds, so the waiting title
+// shows costs the browser about 0.45 % of a core whatever it holds, so the waiting title
 // costs under 5 % of one, and at this pace its colour still changes at every frame.
 inline constexpr int pollsPerSecond = 10;
 
