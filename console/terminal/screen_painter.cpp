@@ -203,11 +203,22 @@ void ScreenPainter::writeCell(int row, int column, const Cell& cell) {
 
 std::size_t ScreenPainter::costOf(const Step& step) const {
     if (step.writeAgain) return static_cast<std::size_t>(step.to - step.from);
-    std::size_t one = TerminalOutput::cost(step.capability, step.p1, step.p2);
+    std::size_t one = capabilityCost(step.capability, step.p1, step.p2);
     if (one == 0) return impossible;
     if (step.capability == capabilities_.cursorDown && lineEnds_.lineFeedReturns && isLineFeed(step.capability))
         ++one;  // the carriage return the output modes add
     return one * static_cast<std::size_t>(step.repeat);
+}
+
+std::size_t ScreenPainter::capabilityCost(const char* capability, int p1, int p2) const {
+    if (capability == nullptr) return 0;
+    // The parameters are rows, columns and distances inside the 80 x 25 cells.
+    const std::size_t key = reinterpret_cast<std::uintptr_t>(capability) * 131 +
+                            static_cast<std::size_t>(p1) * screenColumns + static_cast<std::size_t>(p2);
+    KnownCost& slot = knownCosts_[key % knownCostSlots];
+    if (slot.capability != capability || slot.p1 != p1 || slot.p2 != p2)
+        slot = {capability, p1, p2, TerminalOutput::cost(capability, p1, p2)};
+    return slot.cost;
 }
 
 void ScreenPainter::offer(Plan& best, Plan plan, const Step& step) const {

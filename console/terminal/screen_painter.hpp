@@ -72,6 +72,10 @@ private:
     };
     // Bytes the step sends; SIZE_MAX where the terminal has no such string.
     std::size_t costOf(const Step& step) const;
+    // TerminalOutput::cost, expanded once for each capability and parameters: a frame of
+    // the title weighs the same few moves again and again, and an expansion costs more
+    // than the rest of such a frame.
+    std::size_t capabilityCost(const char* capability, int p1, int p2) const;
     // Keeps plan and then step as best where that is cheaper.
     void offer(Plan& best, Plan plan, const Step& step) const;
     // The cheapest way along row to column from the cursor's column `from`.
@@ -111,6 +115,16 @@ private:
     int rows_ = screenRows, columns_ = screenColumns;
     int shownRows_ = screenRows, shownColumns_ = screenColumns;
     Cell shown_[screenRows][screenColumns]{};
+
+    struct KnownCost {
+        const char* capability = nullptr;
+        int p1 = 0, p2 = 0;
+        std::size_t cost = 0;
+    };
+    // A slot for each of many more moves than a run makes again; one that two share is
+    // expanded again when asked.
+    static constexpr std::size_t knownCostSlots = 1024;
+    mutable KnownCost knownCosts_[knownCostSlots]{};
 
     bool cursorKnown_ = false;
     int cursorRow_ = 0, cursorColumn_ = 0;
