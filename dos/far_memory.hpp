@@ -2,6 +2,7 @@
 // The searched memory on DOS: each byte read where it lies, segment:offset, through FS.
 #include <cstdint>
 
+#include "console/dos/far_read.hpp"
 #include "search/memory_reader.hpp"
 
 namespace quenlix {
@@ -9,12 +10,7 @@ namespace quenlix {
 class FarMemory final : public MemoryReader {
 public:
     std::uint8_t readByte(std::uint16_t segment, std::uint16_t offset) override {
-        std::uint8_t value;
-        // A load and nothing else: FS is ours, and the address is never written.
-        asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                     : "=q"(value)
-                     : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
-        return value;
+        return dos::farRead<std::uint8_t>(segment, offset);
     }
 
     // The walk's skip over bytes that start nothing: one load, a range test and a count per

@@ -3,11 +3,13 @@
 #include "console/dos/bios_clock.hpp"
 #include "console/dos/bios_keys.hpp"
 #include "console/dos/display_update.hpp"
+#include "console/dos/far_read.hpp"
 #include "console/dos/interrupt.hpp"
 #include "console/palette.hpp"
 
 namespace quenlix {
 
+using dos::farRead;
 using dos::interrupt;
 using dos::low;
 using dos::Registers;
@@ -34,33 +36,7 @@ constexpr std::uint8_t enhancedKeyboard = 0x10;
 // The int 1Fh vector, which points at the 8 x 8 font of characters 128 to 255.
 constexpr std::uint16_t upperFontVector = 0x1F * 4;
 
-// The byte or word at segment:offset, read where it lies, through FS; volatile, as the BIOS's
-// interrupts change its data area.
-std::uint8_t farByte(std::uint16_t segment, std::uint16_t offset) {
-    std::uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                 : "=q"(value)
-                 : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
-    return value;
-}
-
-std::uint16_t farWord(std::uint16_t segment, std::uint16_t offset) {
-    std::uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
-                 : "=r"(value)
-                 : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
-    return value;
-}
-
-std::uint32_t farDoubleWord(std::uint16_t segment, std::uint16_t offset) {
-    std::uint32_t value;
-    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0"
-                 : "=r"(value)
-                 : "r"(segment), "r"(static_cast<std::uint32_t>(offset)));
-    return value;
-}
-
-std::uint16_t biosDataWord(std::uint16_t offset) { return farWord(biosDataSegment, offset); }
+std::uint16_t biosDataWord(std::uint16_t offset) { return farRead<std::uint16_t>(biosDataSegment, offset); }
 
 // The planes that the writes after it reach, one bit each.
 inline void mapMask(std::uint8_t planes) {
@@ -297,8 +273,9 @@ private:
     // Characters 128 to 255, which no screen of the programs holds, where int 1Fh points.
     [[gnu::noinline]] const std::uint8_t* upperGlyph(std::uint8_t code) {
         for (int line = 0; line < 8; ++line)
-            upper_[line] = farByte(device_.upperFontSegment_,
-                                   static_cast<std::uint16_t>(device_.upperFontOffset_ + (code - 128) * 8 + line));
+            upper_[line] =
+                farRead<std::uint8_t>(device_.upperFontSegment_,
+                                      static_cast<std::uint16_t>(device_.upperFontOffset_ + (code - 128) * 8 + line));
         return upper_;
     }
 
@@ -309,7 +286,7 @@ private:
 
 BiosDevice::BiosDevice(const char* name, End end)
     : name_(name), end_(end), startMode_(currentBiosMode()), biosMode_(startMode_) {
-    if ((farByte(biosDataSegment, keyboardFlags3) & enhancedKeyboard) != 0) takeKeyFunction_ = 0x10;
+    if ((farRead<std::uint8_t>(biosDataSegment, keyboardFlags3) & enhancedKeyboard) != 0) takeKeyFunction_ = 0x10;
     shown_.reset();
 }
 
@@ -343,9 +320,9 @@ void BiosDevice::readFont() {
         : "ecx", "edx", "cc", "memory");
     auto* bytes = &font_[0][0];
     for (std::uint16_t i = 0; i < sizeof font_; ++i)
-        bytes[i] = farByte(segment, static_cast<std::uint16_t>(offset + i));
-    upperFontOffset_ = farWord(0, upperFontVector);
-    upperFontSegment_ = farWord(0, upperFontVector + 2);
+        bytes[i] = farRead<std::uint8_t>(segment, static_cast<std::uint16_t>(offset + i));
+    upperFontOffset_ = farRead<std::uint16_t>(0, upperFontVector);
+    upperFontSegment_ = farRead<std::uint16_t>(0, upperFontVector + 2);
     fontRead_ = true;
 }
 
@@ -397,7 +374,7 @@ void BiosDevice::writeString(int row, int column, const Cell* cells, int count) 
 
 inline void BiosDevice::stopIfAsked() {
     // Head and tail in one read: an empty buffer, the common case, costs no more.
-    const std::uint32_t ends = farDoubleWord(biosDataSegment, keyBufferHead);
+    const std::uint32_t ends = farRead<std::uint32_t>(biosDataSegment, keyBufferHead);
     if (static_cast<std::uint16_t>(ends) != ends >> 16) stopIfWaiting();
 }
 

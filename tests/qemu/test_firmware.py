@@ -106,6 +106,17 @@ class Quenlow(FirmwareTest):
 
 
 class Stopping(FirmwareTest):
+    def assert_stopped(self, m, start, waits):
+        """The run ended with status 2 after waits key waits, the mode found at start set
+        again and the screen cleared; closes the machine."""
+        info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
+        self.assertEqual((info.status, info.waits), (2, waits), "exit status and key waits")
+        screen = m.text_screen()
+        self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
+        self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")
+        self.assertEqual(m.exit_status(), 2)
+        m.close()
+
     def test_ctrl_break_and_ctrl_c_end_the_run_at_once_with_the_start_mode_and_status_2(self):
         # Typed on the PC's keyboard, so SeaBIOS's own keyboard handler makes of Ctrl-Break
         # the 0000h it leaves in the buffer. The key waits counted: the first report's, and
@@ -120,14 +131,7 @@ class Stopping(FirmwareTest):
                     m.key()
                     m.wait_for_key_wait(2, "the first report")
                 m.key(*keys)
-                info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
-                self.assertEqual((info.status, info.waits), (2, waits), "exit status and key waits")
-                screen = m.text_screen()
-                self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
-                self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")
-                self.assertEqual(m.exit_status(), 2)
-                m.close()
-
+                self.assert_stopped(m, start, waits)
 
     def test_ctrl_break_and_ctrl_c_typed_in_the_walk_end_it_at_its_next_look_at_the_keyboard(self):
         # Held to a microsecond an instruction, the walk's longest stretch from one report to
@@ -150,13 +154,7 @@ class Stopping(FirmwareTest):
                 m.wait_for_picture(lambda p: picture_mismatches(p, expected["header"], font, *GRAPHICS,
                                                                 spinner_or_blank), "the walk after a report")
                 m.key(*keys)
-                info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
-                self.assertEqual((info.status, info.waits), (2, stretch + 3), "exit status and key waits")
-                screen = m.text_screen()
-                self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
-                self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")
-                self.assertEqual(m.exit_status(), 2)
-                m.close()
+                self.assert_stopped(m, start, stretch + 3)
 
 
 class Machines(FirmwareTest):

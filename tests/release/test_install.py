@@ -100,7 +100,7 @@ class InstallTest(unittest.TestCase):
         usr's parent, where the files to complete lie."""
         script = os.path.join(usr, "share", "bash-completion", "completions", "quenchip")
         load = f'source {BASH_COMPLETION}; __load_completion "$1"' if loader else f"source '{script}'"
-        command = (f'{load} || exit 3; spec=$(complete -p "$1") || exit 4; function=${{spec#*-F }}; '
+        command = (f'{load} || exit 3; registered=$(complete -p "$1") || exit 4; function=${{registered#*-F }}; '
                    'function=${function%% *}; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
                    'COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; '
                    '"$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"; '

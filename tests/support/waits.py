@@ -23,14 +23,14 @@ def wait_until_steady(read, what, seconds=10, still=0.2, ready=None, poll=POLL_S
     """Polls read() until it has given the same value for still seconds, with ready() true
     if given: a file that stops growing, say, with its writer back in its wait. Gives
     that value; past seconds, fails naming what it waited for."""
-    deadline = time.monotonic() + seconds
-    value, since = read(), time.monotonic()
-    while True:
-        time.sleep(poll)
-        now = read()
-        if now != value:
-            value, since = now, time.monotonic()
-        elif time.monotonic() - since >= still and (ready is None or ready()):
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {seconds:g} s waiting for {what}; the last value: {value!r}")
+    seen = {"value": read(), "since": time.monotonic()}
+
+    def steady():
+        value = read()
+        if value != seen["value"]:
+            seen.update(value=value, since=time.monotonic())
+            return None
+        held = time.monotonic() - seen["since"] >= still and (ready is None or ready())
+        return (value,) if held else None
+
+    return wait_until(steady, what, seconds, poll, lambda: f"the last value: {seen['value']!r}")[0]
