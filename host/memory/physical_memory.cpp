@@ -1,5 +1,6 @@
 #include "host/memory/physical_memory.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
@@ -115,10 +116,18 @@ OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
 
 namespace {
 
-// Where a fault in the copy of a mapping jumps to; null while no copy is made.
-sigjmp_buf* copyFault = nullptr;
+// Where a fault in the copy of a mapping jumps to; null while no copy is made. Atomic, as
+// a signal handler may read nothing else: a plain pointer's store before the copy is dead
+// code to the optimiser, and the handler would jump through null.
+std::atomic<sigjmp_buf*> copyFault{nullptr};
+static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
 
-void onCopyFault(int) { siglongjmp(*copyFault, 1); }
+void onCopyFault(int) {
+    sigjmp_buf* const landing = copyFault.load();
+    if (landing != nullptr) siglongjmp(*landing, 1);
+    // Not a fault of the copy: the faulting read, made again, ends the program as it would have.
+    std::signal(SIGBUS, SIG_DFL);
+}
 
 // Copies count bytes from a mapping; false where a read of it faulted.
 bool copyOut(const volatile std::uint8_t* from, std::uint8_t* to, std::size_t count) {
@@ -130,11 +139,11 @@ bool copyOut(const volatile std::uint8_t* from, std::uint8_t* to, std::size_t co
     sigjmp_buf landing;
     volatile bool copied = false;
     if (sigsetjmp(landing, 1) == 0) {
-        copyFault = &landing;
+        copyFault.store(&landing);
         for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
         copied = true;
     }
-    copyFault = nullptr;
+    copyFault.store(nullptr);
     sigaction(SIGBUS, &previous, nullptr);
     return copied;
 }
