@@ -18,6 +18,14 @@ using support::rowColours;
 using support::rowText;
 using support::TestDevice;
 
+// "R<row>", appended: GCC 12, optimising, takes "R" + a string for an overlapping copy
+// (-Wrestrict), which fails the optimised build.
+std::string rowLabel(int row) {
+    std::string label = "R";
+    label += std::to_string(row);
+    return label;
+}
+
 class ConsoleTest : public ::testing::Test {
 protected:
     ConsoleTest() { console.setScreenMode(8); }
@@ -26,7 +34,7 @@ protected:
     void labelRows() {
         console.setForeground(2);
         for (int r = 1; r <= screenRows; ++r) {
-            std::string label = "R" + std::to_string(r);
+            const std::string label = rowLabel(r);
             console.moveCursor(r, 1);
             console.printText(Text(label.data(), static_cast<std::uint16_t>(label.size())));
         }
@@ -151,7 +159,7 @@ TEST_P(ScrollTest, LineEndFromTheLastTwoRowsScrollsRows1To24Only) {
     labelRows();
     console.moveCursor(GetParam().fromRow, 70);
     console.printLine("");
-    for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), padded("R" + std::to_string(r + 1))) << "row " << r;
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), padded(rowLabel(r + 1))) << "row " << r;
     EXPECT_EQ(row(24), padded("")) << "row 24 comes in blank";
     EXPECT_EQ(row(25), padded("R25")) << "row 25 never scrolls";
     EXPECT_EQ(rowColours(device.shown(), 25), colouredAs("R25", '2'));
