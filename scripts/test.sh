@@ -2,8 +2,8 @@
 # Lints the sources, then builds everything and runs every test: the host and DOS programs
 # in one build (unit tests, end-to-end tests in tmux, the install tree, the Debian package,
 # the DOS zip, the DOS programs in DOSBox and on QEMU, the web page in Chromium, the virtual
-# PC's /dev/mem), the host programs again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and the fuzz targets for a bounded time. Prints a line as each stage ends and a summary at the end; each
+# PC's /dev/mem), the host programs again optimised as users get them and under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time. Prints a line as each stage ends and a summary at the end; each
 # stage's whole output is kept in build/logs/ and, when the stage fails, its failing part
 # is printed. QUENLIX_FAIL_ON_SKIP=1 (CI sets it) makes a skipped test fail the run.
 # Exits non-zero when anything failed.
@@ -135,9 +135,10 @@ build() {
 
 step packages "$logs/packages.log" bash scripts/install-deps.sh || exit 1
 lint
-# The dev build makes the DOS programs too and runs their tests; the sanitizer build
-# leaves them to it.
+# The dev build makes the DOS programs too and runs their tests; the optimised and
+# sanitizer builds leave them to it.
 build dev
+build release-tests
 build sanitize
 if [ -x fuzz/run.sh ]; then
     started=$SECONDS
