@@ -1,5 +1,6 @@
 #include "console/terminal/terminal_signals.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -21,17 +22,28 @@ volatile std::sig_atomic_t continues = 0;
 volatile std::sig_atomic_t continuesAtStop = 0;
 volatile std::sig_atomic_t shownNow = static_cast<int>(Shown::nothing);
 int wakePipe[2] = {-1, -1};
+// The pipe's write end, for the handlers: they may read only atomics and volatile flags,
+// as the optimiser may keep any other global in a register or drop a store to it.
+std::atomic<int> wakeWriteEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-// What an ending signal gives back, kept where its handler needs no allocation.
-termios modesToRestore{};
-bool haveModesToRestore = false;
-int keyboardDescriptor = STDIN_FILENO;  // where modesToRestore are set
 constexpr std::size_t longestLeave = 256;
-char leaveBytes[2][longestLeave]{};
-std::size_t leaveLengths[2]{};
-// The terminal opened once more, apart from standard output, so that its writes can
-// give up instead of waiting; -1 where it could not be.
-int leaveDescriptor = -1;
+// What an ending signal gives back, kept where its handler needs no allocation.
+struct GiveBack {
+    termios modes{};
+    bool haveModes = false;
+    int keyboard = STDIN_FILENO;  // where modes are set
+    // The terminal opened once more, apart from standard output, so that its writes can
+    // give up instead of waiting; -1 where it could not be.
+    int terminal = -1;
+    char leaveBytes[2][longestLeave]{};
+    std::size_t leaveLengths[2]{};
+};
+GiveBack giveBackKept;
+// giveBackKept for the handler, published once it is whole; null while nothing is caught.
+std::atomic<const GiveBack*> giveBack{nullptr};
+static_assert(std::atomic<const GiveBack*>::is_always_lock_free);
+int terminalAgain = -1;  // GiveBack::terminal, opened at the first install and kept
 // How long an ending signal waits for the terminal to take the bytes that give it back.
 constexpr long leaveWaitMilliseconds = 500;
 
@@ -70,8 +82,8 @@ long millisecondsNow() {
 }
 
 // Writes what the terminal takes within the wait, never waiting longer.
-void writeWithin(const char* bytes, std::size_t count, long milliseconds) {
-    int fd = leaveDescriptor;
+void writeWithin(int terminal, const char* bytes, std::size_t count, long milliseconds) {
+    int fd = terminal;
     int flags = -1;
     if (fd < 0) {
         // Standard output's description is shared with the shell: non-blocking only meanwhile.
@@ -117,9 +129,9 @@ void unblock(int signal) {
 // Whether setting the terminal's modes reaches it without taking it from a shell: the
 // program's process group has it, or the terminal is not the program's controlling one
 // (started by setsid, with no job control over it).
-bool modesReachTerminal() {
+bool modesReachTerminal(int keyboard) {
     const int savedErrno = errno;
-    const pid_t foreground = tcgetpgrp(keyboardDescriptor);
+    const pid_t foreground = tcgetpgrp(keyboard);
     const bool reach = foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
     errno = savedErrno;
     return reach;
@@ -127,12 +139,14 @@ bool modesReachTerminal() {
 
 // Runs with every other signal blocked, SIGTTOU included.
 void onEndingSignal(int signal) {
+    const GiveBack* const back = giveBack.load();
+    if (back == nullptr) endBy(signal);
     // Modes first: setting them waits for nothing, while the terminal may take no output.
-    if (haveModesToRestore && modesReachTerminal()) tcsetattr(keyboardDescriptor, TCSANOW, &modesToRestore);
+    if (back->haveModes && modesReachTerminal(back->keyboard)) tcsetattr(back->keyboard, TCSANOW, &back->modes);
     const int shown = shownNow;
     if (shown != static_cast<int>(Shown::nothing)) {
         const int which = shown == static_cast<int>(Shown::fullScreen) ? 0 : 1;
-        writeWithin(leaveBytes[which], leaveLengths[which], leaveWaitMilliseconds);
+        writeWithin(back->terminal, back->leaveBytes[which], back->leaveLengths[which], leaveWaitMilliseconds);
     }
     endBy(signal);
 }
@@ -152,17 +166,17 @@ void onNotedSignal(int signal) {
         default: break;
     }
     const char wake = 0;
-    [[maybe_unused]] ssize_t written = write(wakePipe[1], &wake, 1);
+    [[maybe_unused]] ssize_t written = write(wakeWriteEnd.load(), &wake, 1);
     errno = savedErrno;
 }
 
 // Copies a leave sequence, after a CAN that ends any sequence a cut write left open.
-void keepLeave(int which, const char* bytes) {
+void keepLeave(GiveBack& back, int which, const char* bytes) {
     const std::size_t length = bytes == nullptr ? 0 : std::strlen(bytes);
-    leaveBytes[which][0] = 0x18;
+    back.leaveBytes[which][0] = 0x18;
     const std::size_t kept = length < longestLeave - 1 ? length : longestLeave - 1;
-    std::memcpy(leaveBytes[which] + 1, bytes, kept);
-    leaveLengths[which] = kept + 1;
+    std::memcpy(back.leaveBytes[which] + 1, bytes, kept);
+    back.leaveLengths[which] = kept + 1;
 }
 
 int openTerminalAgain() {
@@ -181,12 +195,18 @@ bool defaultAtStart(int signal) {
 
 bool install(int keyboard, const termios* foundModes, const char* leaveFull, const char* leaveNormal) {
     if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    keyboardDescriptor = keyboard;
-    haveModesToRestore = foundModes != nullptr;
-    if (foundModes != nullptr) modesToRestore = *foundModes;
-    keepLeave(0, leaveFull);
-    keepLeave(1, leaveNormal);
-    if (leaveDescriptor < 0) leaveDescriptor = openTerminalAgain();
+    wakeWriteEnd.store(wakePipe[1]);
+    if (terminalAgain < 0) terminalAgain = openTerminalAgain();
+    // Filled while no handler can see it, then published whole.
+    giveBack.store(nullptr);
+    GiveBack& back = giveBackKept;
+    back.keyboard = keyboard;
+    back.haveModes = foundModes != nullptr;
+    if (foundModes != nullptr) back.modes = *foundModes;
+    back.terminal = terminalAgain;
+    keepLeave(back, 0, leaveFull);
+    keepLeave(back, 1, leaveNormal);
+    giveBack.store(&back);
 
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
@@ -227,6 +247,7 @@ void uninstall() {
         sigaction(s, &byDefault, nullptr);
         caught[s] = false;
     }
+    giveBack.store(nullptr);
 }
 
 void setShown(Shown shown) { shownNow = static_cast<int>(shown); }
