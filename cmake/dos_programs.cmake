@@ -53,6 +53,7 @@ function(quenlix_dos_programs)
             -DQUENLIX_DOS=ON
             -DCMAKE_BUILD_TYPE=MinSizeRel
             -DCMAKE_COMPILE_WARNING_AS_ERROR=${werror}
+            -DQUENLIX_PROJECT_URL=${QUENLIX_PROJECT_URL}
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${build_dir}/QUENCHIP.COM ${build_dir}/QUENLOW.COM)

@@ -2,7 +2,9 @@
 # to ship) gives quenlix_<version>-<release>_<arch>.deb. Besides what `cmake --install`
 # puts in, it carries Debian's copyright file and changelog, which only a package needs.
 set(QUENLIX_DEB_RELEASE 1 CACHE STRING "The Debian revision of the package")
-set(QUENLIX_MAINTAINER "Quenlix maintainers <${QUENLIX_CONTACT}>")
+# The package's Maintainer is whoever makes it, as Debian requires a name and an address
+# that receives mail; there is no default, and only cpack -G DEB asks for one.
+set(QUENLIX_PACKAGE_MAINTAINER "" CACHE STRING "The Debian package's Maintainer, \"NAME <ADDRESS>\": the packager's own")
 set(QUENLIX_DEB_VERSION ${PROJECT_VERSION}-${QUENLIX_DEB_RELEASE})
 
 set(quenlix_deb_dir ${PROJECT_BINARY_DIR}/debian)
@@ -24,11 +26,14 @@ foreach(line IN LISTS quenlix_licence_lines)
         string(APPEND quenlix_licence " ${line}\n")
     endif()
 endforeach()
+set(quenlix_upstream_source "")
+if(QUENLIX_PROJECT_URL)
+    set(quenlix_upstream_source "Source: ${QUENLIX_PROJECT_URL}\n")
+endif()
 file(WRITE ${quenlix_deb_dir}/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Quenlix
-Upstream-Contact: ${QUENLIX_MAINTAINER}
-
+${quenlix_upstream_source}
 Files: *
 Copyright: 2026 the Quenlix authors
 License: Expat
@@ -40,7 +45,12 @@ install(FILES ${quenlix_deb_dir}/copyright ${quenlix_deb_dir}/changelog.Debian.g
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenlix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${QUENLIX_MAINTAINER})
+set(CPACK_PACKAGE_CONTACT "${QUENLIX_PACKAGE_MAINTAINER}")
+if(QUENLIX_PROJECT_URL)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUENLIX_PROJECT_URL}")
+endif()
+# Read by cpack as it starts: a package without its maintainer is refused there.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the plain text hidden in a PC's BIOS and DOS memory")
 set(CPACK_PACKAGE_DESCRIPTION
 "Two small interactive terminal programs walk one 64 KB segment of a PC's

@@ -1,5 +1,5 @@
-# Bash completion for quenchip and quenlow: their options, and file names after --rom and
-# --image (also --rom=FILE). Installed where Debian's bash-completion loads a command's
+# Bash completion for quenchip and quenlow: their options, short and long, and file names
+# after --rom and --image (also --rom=FILE). Installed where Debian's bash-completion loads a command's
 # completion from, as quenchip and as quenlow; it needs nothing of bash-completion itself.
 
 _quenlix_complete() {
@@ -24,11 +24,11 @@ _quenlix_complete() {
         ;;
     esac
 
-    # One memory source at most, and each option once.
-    local options=(--list --image --rom --help --version) word given=()
+    # Short and long forms; one memory source at most, and each option once.
+    local options=(-l --list --image --rom -h --help -V --version) word given=()
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         case $word in
-        -l | --list) given+=(--list) ;;
+        -l | --list) given+=(-l --list) ;;
         --rom | --image) given+=(--rom --image) ;;
         --) return 0 ;;
         esac

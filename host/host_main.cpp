@@ -19,8 +19,8 @@
 #ifndef QUENLIX_VERSION
 #define QUENLIX_VERSION "unknown"
 #endif
-#ifndef QUENLIX_CONTACT
-#define QUENLIX_CONTACT "the Quenlix maintainers"
+#ifndef QUENLIX_PROJECT_URL
+#define QUENLIX_PROJECT_URL ""
 #endif
 
 namespace quenlix {
@@ -70,9 +70,10 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
     }
     if (options.action != Action::run) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const Report written = writeStandardOutput(options.action == Action::help
-                                                       ? usageText(program.name, program.searchedArea, QUENLIX_CONTACT)
-                                                       : versionText(program.name, QUENLIX_VERSION));
+        const Report written =
+            writeStandardOutput(options.action == Action::help ? usageText(program.name, program.searchedArea,
+                                                                           program.profile.segment, QUENLIX_PROJECT_URL)
+                                                               : versionText(program.name, QUENLIX_VERSION));
         return writtenStatus(program.name, written);
     }
 

@@ -1,9 +1,12 @@
 #include "host/options.hpp"
 
 #include <getopt.h>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "search/source_coverage.hpp"
 
 namespace quenlix {
 
@@ -119,16 +122,29 @@ Options parseOptions(int argc, const char* const* argv) {
     return options;
 }
 
-std::string usageText(const char* program, const char* searchedArea, const char* contact) {
+std::string usageText(const char* program, const char* searchedArea, std::uint16_t segment, const char* projectUrl) {
     const std::string name = program;
+    // The part of a ROM that the segment reaches: the same whatever the ROM's size, since
+    // every ROM ends at FFFFF.
+    const std::uint32_t romPart = sourceCoverage(SourceKind::romImage, largestRomImage, segment).coveredLength;
+    const std::string romPartText =
+        romPart % 0x400 == 0 ? std::to_string(romPart / 0x400) + " KB" : std::to_string(romPart) + " bytes";
+    const std::string reportTo =
+        *projectUrl != 0
+            ? "Report problems in the issue tracker of the project's repository: " + std::string(projectUrl)
+            : "To report a problem, see \"Reporting problems\" in the README that comes with Quenlix.";
     return "Usage: " + name + " [-l] [--image FILE | --rom FILE]\n" +
            wrapped("Shows, one at a time, the plain-text messages in " + std::string(searchedArea) + ".", 80) +
            "\n"
            "Memory searched:\n"
            "  (no option)    this machine's physical memory through /dev/mem (needs root)\n"
-           "  --image FILE   a raw dump of physical memory that starts at address 0\n"
-           "  --rom FILE     a BIOS ROM image, its last byte at physical address FFFFF\n"
-           "  FILE may be - for standard input, or a pipe; either is read to its end\n"
+           "  --image FILE   a raw dump of physical memory that starts at address 0, read\n"
+           "                 up to the end of the segment searched\n"
+           "  --rom FILE     a BIOS ROM image, its last byte at physical address FFFFF as\n"
+           "                 a PC maps it: its last " +
+           romPartText +
+           " are searched\n"
+           "  FILE may be - for standard input, or a pipe\n"
            "\n"
            "Options:\n"
            "  -l, --list     print one line per message instead of the screens: the\n"
@@ -137,12 +153,22 @@ std::string usageText(const char* program, const char* searchedArea, const char*
            "  -h, --help     show this help and exit\n"
            "  -V, --version  show the version and exit\n"
            "\n"
+           "Examples:\n"
+           "  " +
+           name +
+           " --rom /usr/share/seabios/bios.bin\n"
+           "      the screens, on SeaBIOS's ROM image (Debian's seabios package)\n"
+           "  " +
+           name +
+           " --list --image memory.bin > found.txt\n"
+           "      the messages of a memory dump, as lines of text in found.txt\n"
+           "\n"
            "Any key ends the title screen and each message's pause; Ctrl-C ends the\n"
            "program. NO_COLOR set and not empty shows the screens without colours.\n"
            "Exit status: 0 when the search is done, 1 when the memory, the terminal or\n"
            "the output cannot be used, 2 for a wrong command line.\n"
            "\n" +
-           wrapped("Report problems to: " + std::string(contact), 80);
+           wrapped(reportTo, 80);
 }
 
 std::string versionText(const char* program, const char* version) {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the host programs: what to do, and where the searched memory
 // comes from.
+#include <cstdint>
 #include <string>
 
 namespace quenlix {
@@ -23,8 +24,9 @@ struct Options {
 Options parseOptions(int argc, const char* const* argv);
 
 // What --help prints, lines of at most 80 columns: the named program, what it searches
-// (a phrase), and where to report problems.
-std::string usageText(const char* program, const char* searchedArea, const char* contact);
+// (a phrase) in which segment, examples, and where to report problems: the issue tracker
+// of the repository at projectUrl, or, where that is empty, the README's section on it.
+std::string usageText(const char* program, const char* searchedArea, std::uint16_t segment, const char* projectUrl);
 
 // What --version prints: program, package and version, copyright, licence.
 std::string versionText(const char* program, const char* version);

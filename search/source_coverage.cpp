@@ -34,11 +34,16 @@ public:
         return *this;
     }
     Line& range(std::uint64_t first, std::uint64_t length) { return hex(first).text("-").hex(first + length - 1); }
-    // A size as people say it: "1 byte", "40 bytes", "32 KB", "16 MB".
+    // A size in the largest unit it reaches: "1 byte", "40 bytes", "32 KB", "38.5 KB",
+    // "16 MB"; one decimal where the figure is not whole, rounded down, so that a size just
+    // over a whole one ("64.0 KB") never reads as that whole one, nor a size as larger
+    // than it is.
     Line& size(std::uint64_t n) {
-        if (n != 0 && n % 0x100000 == 0) return decimal(n / 0x100000).text(" MB");
-        if (n != 0 && n % 0x400 == 0) return decimal(n / 0x400).text(" KB");
-        return decimal(n).text(n == 1 ? " byte" : " bytes");
+        if (n < 0x400) return decimal(n).text(n == 1 ? " byte" : " bytes");
+        const std::uint64_t unit = n < 0x100000 ? 0x400 : 0x100000;
+        decimal(n / unit);
+        if (n % unit != 0) text(".").decimal(n % unit * 10 / unit);
+        return text(unit == 0x400 ? " KB" : " MB");
     }
     std::size_t length() const { return used_; }
 

@@ -176,9 +176,15 @@ class CommandLineTest(unittest.TestCase):
         self.assertTrue(help_text.stdout.startswith("Usage: quenchip [-l] [--image FILE | --rom FILE]\n"), help_text.stdout)
         lines = help_text.stdout.splitlines()
         self.assertEqual([line for line in lines if len(line) > 80], [], "every line fits 80 columns")
-        self.assertTrue(lines[-1].startswith("Report problems to: "), lines[-1])
-        for option in ("--list", "--image FILE", "--rom FILE", "--help", "--version", "NO_COLOR"):
+        # Where problems go: the repository's tracker, or the README's section on it.
+        self.assertRegex(" ".join(help_text.stdout.split("\n\n")[-1].split()),
+                         r"^(Report problems in the issue tracker of the project's repository: \S+|To report a "
+                         r'problem, see "Reporting problems" in the README that comes with Quenlix\.)$')
+        for option in ("--list", "--image FILE", "--rom FILE", "--help", "--version", "NO_COLOR", "Examples:"):
             self.assertIn(option, help_text.stdout)
+        # What each source reads, as far as quenchip reads it.
+        self.assertIn("its last 64 KB are searched", help_text.stdout)
+        self.assertNotIn("read to its end", help_text.stdout)
 
         version = self.run_program("--version")
         self.assertEqual((version.returncode, version.stderr), (0, ""))

@@ -121,7 +121,7 @@ class StreamTest(PaneTest):
                 done = shell(command)
                 self.assertEqual((done.returncode, done.stdout), (0, self.listed.stdout))
                 self.assertEqual(done.stderr.decode(), "quenchip: searched only the last 64 KB of the ROM image "
-                                 "(98305 bytes), where a PC maps its ROM at F0000-FFFFF\n")
+                                 "(96.0 KB), where a PC maps its ROM at F0000-FFFFF\n")
 
     def test_a_dump_from_a_pipe_is_read_up_to_the_segments_end(self):
         dump = self.images.dump({0x20: b"Above 1 MB in a pipe\0"}, 0xFFFF, size=2 * MB)

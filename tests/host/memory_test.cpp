@@ -128,7 +128,7 @@ TEST_F(MemoryFiles, AFifoIsReadToItsEndWhenItsWriterComes) {
         const char* notice;
     } cases[] = {
         {SourceKind::romImage, 0x28001, 0x18001,
-         "searched only the last 64 KB of the ROM image (163841 bytes), where a PC maps its ROM at F0000-FFFFF"},
+         "searched only the last 64 KB of the ROM image (160.0 KB), where a PC maps its ROM at F0000-FFFFF"},
         {SourceKind::memoryImage, 0x100000, 0xF0000, ""},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,23 +83,93 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"help_then_unknown", {"--help", "--bogus"}, run, false, machine, "", "unknown argument \"--bogus\""}),
     [](const ::testing::TestParamInfo<OptionsCase>& param) { return std::string(param.param.name); });
 
-// What --help prints must fit a terminal of 80 columns, whatever the program describes.
+// The lines of text, without their line ends.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// What --help prints must fit a terminal of 80 columns, whatever the program describes,
+// and end with where to report problems: the repository's tracker when the build was
+// given its address, else the README's section.
 TEST(UsageTextTest, FitsEightyColumnsAndEndsWithWhereToReportProblems) {
     std::string many;
     for (int i = 0; i < 40; ++i) many += " memory" + std::to_string(i);
-    for (const std::string& described : {std::string("segment F000, the ROM BIOS"), "the words of" + many}) {
-        const std::string text = usageText("quenlow", described.c_str(), "someone@example.org");
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ(text.back(), '\n');
-        std::size_t start = 0;
-        std::string last;
-        while (start < text.size()) {
-            const std::size_t end = text.find('\n', start);
-            last = text.substr(start, end - start);
-            EXPECT_LE(last.size(), 80u) << last;
-            start = end + 1;
+    const struct {
+        const char* projectUrl;
+        std::vector<std::string> last;
+    } cases[] = {
+        {"https://forge.invalid/quenlix/quenlix",
+         {"Report problems in the issue tracker of the project's repository:",
+          "https://forge.invalid/quenlix/quenlix"}},
+        {"", {"To report a problem, see \"Reporting problems\" in the README that comes with", "Quenlix."}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& described : {std::string("segment F000, the ROM BIOS"), "the words of" + many}) {
+            const std::string text = usageText("quenlow", described.c_str(), 0xFFFF, c.projectUrl);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\n');
+            const std::vector<std::string> lines = linesOf(text);
+            for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+            ASSERT_GE(lines.size(), c.last.size());
+            EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(c.last.size()), lines.end()),
+                      c.last);
         }
-        EXPECT_EQ(last, "Report problems to: someone@example.org");
+    }
+}
+
+// Each source is said to be read as far as the program reads it: a dump up to the
+// segment's end, of a ROM the part that the segment reaches.
+TEST(UsageTextTest, SaysWhatOfEachSourceIsRead) {
+    const struct {
+        const char* program;
+        std::uint16_t segment;
+        const char* romPart;
+    } cases[] = {{"quenchip", 0xF000, "its last 64 KB are searched"},
+                 {"quenlow", 0xFFFF, "its last 16 bytes are searched"}};
+    for (const auto& c : cases) {
+        const std::string text = usageText(c.program, "a segment", c.segment, "");
+        EXPECT_NE(text.find(std::string("a PC maps it: ") + c.romPart + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("--image FILE   a raw dump of physical memory that starts at address 0, read\n"
+                            "                 up to the end of the segment searched\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("read to its end"), std::string::npos) << text;
+    }
+}
+
+// Every example is a command line the program takes as it stands.
+TEST(UsageTextTest, ItsExamplesAreCommandLinesTheProgramTakes) {
+    for (const char* program : {"quenchip", "quenlow"}) {
+        const std::vector<std::string> lines = linesOf(usageText(program, "a segment", 0xF000, ""));
+        const auto examples = std::find(lines.begin(), lines.end(), "Examples:");
+        ASSERT_NE(examples, lines.end());
+        int commands = 0;
+        for (auto line = examples + 1; line != lines.end() && !line->empty(); ++line) {
+            if (!line->starts_with(std::string("  ") + program + " ")) continue;
+            ++commands;
+            // The words up to a redirection, as the shell would hand them over.
+            std::vector<std::string> words;
+            std::size_t start = 2;
+            while (start < line->size()) {
+                const std::size_t space = std::min(line->find(' ', start), line->size());
+                words.push_back(line->substr(start, space - start));
+                start = space + 1;
+            }
+            words.erase(std::find(words.begin(), words.end(), ">"), words.end());
+            std::vector<const char*> argv;
+            for (const std::string& word : words) argv.push_back(word.c_str());
+            const Options options = parseOptions(static_cast<int>(argv.size()), argv.data());
+            EXPECT_EQ(options.usageError, "") << *line;
+            EXPECT_EQ(options.action, Action::run) << *line;
+            EXPECT_NE(options.source, MemorySource::machine) << *line;
+        }
+        EXPECT_GT(commands, 0) << program;
     }
 }
 

@@ -9,6 +9,11 @@ PACKAGE_DIR = os.environ.get("QUENLIX_PACKAGE_DIR", "")
 DOS_BUILD_DIR = os.environ.get("QUENLIX_DOS_BUILD_DIR", "")
 VERSION = os.environ.get("QUENLIX_VERSION", "")
 BIOS = "/usr/share/seabios/bios.bin"
+# The build's settings: the project's repository (may be empty) and the package's maintainer.
+PROJECT_URL = os.environ.get("QUENLIX_PROJECT_URL", "")
+PACKAGE_MAINTAINER = os.environ.get("QUENLIX_PACKAGE_MAINTAINER", "")
+# What --help, README.TXT and README.md say of where problems go.
+REPORTING_SECTION = "Reporting problems"
 
 # What an install under the prefix /usr holds, files and links alike.
 INSTALLED = {

@@ -7,7 +7,7 @@ import shutil
 import tempfile
 import unittest
 
-from release import BIN_DIR, BIOS, INSTALLED, PACKAGE_DIR, run, tree
+from release import BIN_DIR, BIOS, BUILD_DIR, INSTALLED, PACKAGE_DIR, PACKAGE_MAINTAINER, PROJECT_URL, run, tree
 
 DEB_VERSION = os.environ.get("QUENLIX_DEB_VERSION", "")
 # Lintian's warnings that stay, each for a reason of its own:
@@ -35,7 +35,10 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(self.field("Package"), "quenlix")
         self.assertEqual(self.field("Version"), DEB_VERSION)
         self.assertEqual(self.field("Section"), "utils")
+        # The packager's setting, and the repository's address as the home page when the build has it.
+        self.assertEqual(self.field("Maintainer"), PACKAGE_MAINTAINER)
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+        self.assertEqual(self.field("Homepage"), PROJECT_URL)
         summary, *extended = self.field("Description").splitlines()
         self.assertTrue(summary and len(summary) <= 80, summary)
         self.assertGreater(len(extended), 3)
@@ -45,6 +48,16 @@ class DebianPackageTest(unittest.TestCase):
             self.assertRegex(depends.get(library, ""), rf"^{re.escape(library)} \(>= [0-9.]+\)$", depends)
         # Terminfo alone: no screen library of ncurses' own.
         self.assertFalse({"libncurses6", "libncursesw6"} & depends.keys(), depends)
+
+    def test_no_package_without_its_maintainer(self):
+        scratch = tempfile.mkdtemp(prefix="quenlix-cpack-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        done = run("cpack", "-G", "DEB", "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", scratch,
+                   "-D", "CPACK_PACKAGE_CONTACT=")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn('configure the build with -DQUENLIX_PACKAGE_MAINTAINER="NAME <ADDRESS>"',
+                      " ".join(done.stdout.split() + done.stderr.split()))
+        self.assertEqual([name for name in tree(scratch) if name.endswith(".deb")], [])
 
     def test_files(self):
         listing = run("dpkg-deb", "-c", self.deb).stdout.splitlines()

@@ -6,7 +6,7 @@ import re
 import unittest
 import zipfile
 
-from release import DOS_BUILD_DIR, SOURCE_DIR
+from release import DOS_BUILD_DIR, PROJECT_URL, REPORTING_SECTION, SOURCE_DIR
 
 NAMES = ["LICENSE.TXT", "QUENCHIP.COM", "QUENLOW.COM", "README.TXT"]
 BUILD_HINT = "build it with cmake --preset dos && cmake --build --preset dos (needs Debian's zip)"
@@ -49,8 +49,13 @@ class DosZipTest(unittest.TestCase):
     def test_readme(self):
         text = self.dos_text("README.TXT")
         for words in ("QUENCHIP", "QUENLOW", "80386", "EGA or VGA", "DOS 2.0", "A20 off", "A20 on",
-                      "HIMEM.SYS", "ERRORLEVEL", "Questions, findings and fixes"):
+                      "HIMEM.SYS", "ERRORLEVEL", REPORTING_SECTION):
             self.assertIn(words, text)
+        # Where problems go: the repository when the build was given it, else the README's section.
+        said = " ".join(text[text.index(f"\n{REPORTING_SECTION}\n"):].split())
+        where = PROJECT_URL or f'as the section "{REPORTING_SECTION}" of README.md'
+        self.assertIn(f"go to the issue tracker of the project's repository{':' if PROJECT_URL else ','} {where}", said)
+        self.assertNotRegex(text, r"[^ ]@[^ ]", "no mail address")
         statuses = re.findall(r"^  ([0-9]+)   ", text, re.MULTILINE)
         self.assertEqual(statuses, ["0", "1", "2", "8"])
         self.assertNotRegex(text, "@[A-Z_]+@", "every value filled in")

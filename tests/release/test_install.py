@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from release import BUILD_DIR, INSTALLED, SOURCE_DIR, VERSION, run, tree
+from release import BUILD_DIR, INSTALLED, PROJECT_URL, REPORTING_SECTION, SOURCE_DIR, VERSION, run, tree
 
 PAGE = os.path.join(SOURCE_DIR, "man", "quenchip.1")
 # The README's install, word for word; the test runs it in a build folder of its own.
@@ -92,6 +92,29 @@ class InstallTest(unittest.TestCase):
                     done = run("man", "-w", program, env=dict(os.environ, MANPATH=os.path.join(usr, "share", "man")))
                     self.assertEqual(done.stdout.strip(), os.path.join(pages, "quenchip.1.gz"), done.stderr)
 
+    def test_help_says_where_problems_go(self):
+        """The repository's tracker when the build was given its address, else the installed
+        README's section, which sends them to that tracker."""
+        usr = os.path.join(self.root, "opt", "usr")
+        self.install(usr)
+        with open(os.path.join(usr, "share", "doc", "quenlix", "README.md")) as f:
+            readme = f.read()
+        heading = f"\n## {REPORTING_SECTION}\n"
+        self.assertIn(heading, readme)
+        section = readme[readme.index(heading):].split("\n## ")[1]
+        self.assertIn("issue tracker", section)
+        for program in ("quenchip", "quenlow"):
+            with self.subTest(program):
+                done = run(os.path.join(usr, "bin", program), "--help")
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                last = " ".join(done.stdout.split("\n\n")[-1].split())
+                if PROJECT_URL:
+                    self.assertEqual(last, f"Report problems in the issue tracker of the project's repository: {PROJECT_URL}")
+                else:
+                    self.assertEqual(last, f'To report a problem, see "{REPORTING_SECTION}" in the README that comes '
+                                     "with Quenlix.")
+                self.assertNotRegex(done.stdout, r"[^ ]@[^ ]", "no mail address")
+
     def complete(self, usr, words, loader=True):
         """What bash offers for the last of words (COMP_WORDS) on quenchip's or quenlow's
         command line, with the programs of usr on PATH: the completion found by
@@ -117,16 +140,20 @@ class InstallTest(unittest.TestCase):
         self.install(usr)
         for name in ("bios.bin", "bios-old.bin", "notes.txt"):
             open(os.path.join(self.root, "opt", name), "w").close()
-        options = ["--help", "--image", "--list", "--rom", "--version"]
+        # Every option the programs take, short forms included (sorted as the test sorts them).
+        options = ["--help", "--image", "--list", "--rom", "--version", "-V", "-h", "-l"]
         cases = [
             (["quenchip", ""], options),
+            (["quenchip", "-"], options),
             (["quenlow", "--r"], ["--rom"]),
             (["quenchip", "-l", "--"], ["--help", "--image", "--rom", "--version"]),
+            (["quenchip", "--list", "-"], ["--help", "--image", "--rom", "--version", "-V", "-h"]),
             (["quenchip", "--rom", "bi"], ["bios-old.bin", "bios.bin"]),
             (["quenlow", "--list", "--image", "n"], ["notes.txt"]),
             (["quenchip", "--rom", "=", "bios."], ["bios.bin"]),
             (["quenchip", "--rom", "bios.bin", "--"], ["--help", "--list", "--version"]),
             (["quenchip", "--help", ""], []),
+            (["quenchip", "-V", ""], []),
         ]
         if not os.path.exists(BASH_COMPLETION):
             raise AssertionError(f"{BASH_COMPLETION} is missing: install Debian's bash-completion")

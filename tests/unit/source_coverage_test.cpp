@@ -38,7 +38,19 @@ const CoverageCase cases[] = {
     {"rom_2MB_F000", rom, 2 * MB, 0xF000, 0xF0000, 0x10000, 2 * MB - 64 * KB,
      "searched only the last 64 KB of the ROM image (2 MB), where a PC maps its ROM at F0000-FFFFF"},
     {"rom_64K_plus_1_F000", rom, 64 * KB + 1, 0xF000, 0xF0000, 0x10000, 1,
-     "searched only the last 64 KB of the ROM image (65537 bytes), where a PC maps its ROM at F0000-FFFFF"},
+     "searched only the last 64 KB of the ROM image (64.0 KB), where a PC maps its ROM at F0000-FFFFF"},
+    // Sizes that are not a whole number of their unit: one decimal, rounded down.
+    {"rom_1_5MB_F000", rom, MB + MB / 2, 0xF000, 0xF0000, 0x10000, MB + MB / 2 - 64 * KB,
+     "searched only the last 64 KB of the ROM image (1.5 MB), where a PC maps its ROM at F0000-FFFFF"},
+    {"option_rom_77_blocks_F000", rom, 77 * 512, 0xF000, 0xF6600, 77 * 512, 0,
+     "the ROM image (38.5 KB) covers only 39424 of the 65536 bytes searched, F6600-FFFFF of F0000-FFFFF, "
+     "where a PC maps its ROM; the rest read as FF"},
+    {"dump_ending_38_5K_inside_F000", dump, 0xF9A00, 0xF000, 0xF0000, 0x9A00, 0xF0000,
+     "the memory image (998.5 KB) covers only 39424 of the 65536 bytes searched, F0000-F99FF of F0000-FFFFF, "
+     "with its last 38.5 KB; the rest read as FF"},
+    {"rom_1023_bytes_F000", rom, 1023, 0xF000, 0xFFC01, 1023, 0,
+     "the ROM image (1023 bytes) covers only 1023 of the 65536 bytes searched, FFC01-FFFFF of F0000-FFFFF, "
+     "where a PC maps its ROM; the rest read as FF"},
     // A segment only partly in the source.
     {"rom_32K_F000", rom, 32 * KB, 0xF000, 0xF8000, 0x8000, 0,
      "the ROM image (32 KB) covers only 32768 of the 65536 bytes searched, F8000-FFFFF of F0000-FFFFF, "
@@ -63,11 +75,11 @@ const CoverageCase cases[] = {
      "the memory image (992 KB) covers only 32768 of the 65536 bytes searched, F0000-F7FFF of F0000-FFFFF, "
      "with its last 32 KB; the rest read as FF"},
     {"dump_one_byte_in", dump, 0xF0001, 0xF000, 0xF0000, 1, 0xF0000,
-     "the memory image (983041 bytes) covers only 1 of the 65536 bytes searched, F0000-F0000 of F0000-FFFFF, "
+     "the memory image (960.0 KB) covers only 1 of the 65536 bytes searched, F0000-F0000 of F0000-FFFFF, "
      "with its last byte; the rest read as FF"},
     // A ROM larger than 1 MB starts below address 0, which no address reaches.
     {"rom_over_1MB_FFFF", rom, MB + 16, 0xFFFF, 0xFFFF0, 16, MB,
-     "the ROM image (1048592 bytes) covers only 16 of the 65536 bytes searched, FFFF0-FFFFF of "
+     "the ROM image (1.0 MB) covers only 16 of the 65536 bytes searched, FFFF0-FFFFF of "
      "FFFF0-10FFEF, with its last 16 bytes, where a PC maps its ROM; the rest read as FF"},
     // None of the segment: an error for the caller, no notice.
     {"dump_640K_F000", dump, 640 * KB, 0xF000, 0xF0000, 0, 0, ""},
