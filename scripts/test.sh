@@ -70,10 +70,11 @@ shell_scripts() {
 
 lint() {
     local log=$logs/lint.log started=$SECONDS bad=()
-    local cxx python shell
+    local cxx python shell workflows
     mapfile -t cxx < <(files | grep -E '\.(cpp|hpp|cc|h)$')
     mapfile -t python < <(files | grep -E '\.py$')
     mapfile -t shell < <(shell_scripts)
+    mapfile -t workflows < <(files | grep -E '^\.github/workflows/[^/]+\.ya?ml$')
     {
         echo "== clang-format --dry-run --Werror (${#cxx[@]} files)"
         clang-format --dry-run --Werror "${cxx[@]}" || bad+=(clang-format)
@@ -81,9 +82,11 @@ lint() {
         shellcheck "${shell[@]}" || bad+=(shellcheck)
         echo "== pyflakes3 (${#python[@]} files)"
         pyflakes3 "${python[@]}" || bad+=(pyflakes)
+        echo "== action-validator (${#workflows[@]} files)"
+        bash tests/lint/workflows.sh "${workflows[@]}" || bad+=(action-validator)
     } >"$log" 2>&1
     if [ "${#bad[@]}" -eq 0 ]; then
-        report lint "passed: clang-format ${#cxx[@]} files, shellcheck ${#shell[@]}, pyflakes ${#python[@]} ($((SECONDS - started)) s)"
+        report lint "passed: clang-format ${#cxx[@]} files, shellcheck ${#shell[@]}, pyflakes ${#python[@]}, workflows ${#workflows[@]} ($((SECONDS - started)) s)"
     else
         failed lint "faults found by $(printf '%s, ' "${bad[@]}" | sed 's/, $//')" "$log" 200
     fi
