@@ -3,7 +3,8 @@
 # in one build (unit tests, end-to-end tests in tmux, the install tree, the Debian package,
 # the DOS zip, the DOS programs in DOSBox and on QEMU, the web page in Chromium, the virtual
 # PC's /dev/mem), the host programs again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and the fuzz targets for a bounded time. Prints a line as each stage ends and a summary at the end; each
+# the release files of scripts/release.sh with the tests run on them, and the fuzz targets
+# for a bounded time. Prints a line as each stage ends and a summary at the end; each
 # stage's whole output is kept in build/logs/ and, when the stage fails, its failing part
 # is printed. QUENLIX_FAIL_ON_SKIP=1 (CI sets it) makes a skipped test fail the run.
 # Exits non-zero when anything failed.
@@ -142,6 +143,12 @@ lint
 # leaves them to it.
 build dev
 build sanitize
+# The release files, made into dist/ as a user gets them, and the tests run on those files.
+if step release "$logs/release.log" bash scripts/release.sh; then
+    step "release tests" "$logs/release-tests.log" bash tests/release/dist.sh || :
+else
+    report "release tests" "not run: release.sh failed"
+fi
 if [ -x fuzz/run.sh ]; then
     started=$SECONDS
     if fuzz/run.sh >"$logs/fuzz.log" 2>&1; then
