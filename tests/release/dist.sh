@@ -9,6 +9,11 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 work=$root/build/dist
 export QUENLIX_DIST_DIR=$root/dist
+# What the tests unpack and the browsers' profiles, removed at the end even after a kill.
+export TMPDIR=$work/test-scratch
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
 status=0
 
 (cd tests/release && PYTHONPATH=$root/tests PYTHONDONTWRITEBYTECODE=1 QUENLIX_TEST_TIMEOUT=240 \
@@ -23,5 +28,5 @@ if ! cmp -s web/package-lock.json "$modules/package-lock.json" || [ ! -d "$modul
     (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi
 QUENLIX_NODE_MODULES=$modules/node_modules QUENLIX_HOST_BIN_DIR=$work/build/bin \
-    timeout 240 node --test tests/release/page_zip_test.mjs || status=1
+    timeout 240 node tests/release/page_zip_test.mjs || status=1
 exit "$status"

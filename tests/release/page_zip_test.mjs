@@ -26,7 +26,9 @@ const screen = async (page) => {
 
 // Python's http.server on a free port of 127.0.0.1 serving folder; its origin, and stop().
 async function staticServer(folder) {
-    const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder],
+    // setpriv: the server ends with this process, even one killed.
+    const server = spawn("setpriv", ["--pdeathsig", "KILL", "python3", "-u", "-m", "http.server", "0",
+        "--bind", "127.0.0.1", "--directory", folder],
         { stdio: ["ignore", "pipe", "pipe"] });
     // Its log of requests is left unread but for a start that fails.
     let log = "";
