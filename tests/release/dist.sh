@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the release tests on the files that scripts/release.sh left in dist/: the Python
-# suite (names and sums, tarball, package, DOS zip in DOSBox) and the page's zip in
+# suites (names and sums, tarball, package, DOS zip in DOSBox) and the page's zip in
 # Chromium. Their tools come from release.sh's build folder (build/dist): the DOS test
-# helpers, and the host quenchip whose listing the page's report must show.
+# helpers, and the host quenchip whose listing the page's report and the package's must show.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -16,8 +16,16 @@ mkdir -p "$TMPDIR"
 trap 'rm -rf "$TMPDIR"' EXIT
 status=0
 
+# test_deb, the build's package test, checks the shipped package too: its fields,
+# dependencies, files and lintian (test_dist checks its version against the project's).
+shopt -s nullglob
+packages=("$QUENLIX_DIST_DIR"/quenlix_*.deb)
+deb_version=""
+[ "${#packages[@]}" -eq 1 ] && deb_version=$(dpkg-deb -f "${packages[0]}" Version)
 (cd tests/release && PYTHONPATH=$root/tests PYTHONDONTWRITEBYTECODE=1 QUENLIX_TEST_TIMEOUT=240 \
-    QUENLIX_DOS_BUILD_DIR=$work/build/dos-programs python3 -m support.suite test_dist) || status=1
+    QUENLIX_DOS_BUILD_DIR=$work/build/dos-programs QUENLIX_PACKAGE_DIR=$QUENLIX_DIST_DIR \
+    QUENLIX_DEB_VERSION="$deb_version" QUENLIX_BIN_DIR=$work/build/bin \
+    python3 -m support.suite test_dist test_deb) || status=1
 
 # puppeteer-core at the version of web/package-lock.json, installed again only when that changed.
 modules=$work/test-modules
