@@ -38,17 +38,19 @@ else
 fi
 tar -xzf "$tarball" -C "$work/unpacked"
 
-# Only the files that differ are copied over the sources of the last run, so that the build
-# folder remakes only what changed; files no longer there go.
+# Only the files that differ, in bytes or mode, are copied over the sources of the last run,
+# so that the build folder remakes only what changed; files no longer there go.
+unpacked=$work/unpacked/$name
 mkdir -p "$sources"
-(cd "$work/unpacked/$name" && find . -type f) | while IFS= read -r file; do
-    if ! cmp -s "$work/unpacked/$name/$file" "$sources/$file"; then
+(cd "$unpacked" && find . -type f) | while IFS= read -r file; do
+    if ! cmp -s "$unpacked/$file" "$sources/$file" ||
+        [ "$(stat -c %a "$unpacked/$file")" != "$(stat -c %a "$sources/$file")" ]; then
         mkdir -p "$(dirname "$sources/$file")"
-        cp --preserve=mode "$work/unpacked/$name/$file" "$sources/$file"
+        cp --preserve=mode "$unpacked/$file" "$sources/$file"
     fi
 done
 (cd "$sources" && find . -type f) | while IFS= read -r file; do
-    [ -e "$work/unpacked/$name/$file" ] || rm -f "$sources/$file"
+    [ -e "$unpacked/$file" ] || rm -f "$sources/$file"
 done
 rm -rf "$work/unpacked"
 
