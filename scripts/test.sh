@@ -3,7 +3,9 @@
 # in one build (unit tests, end-to-end tests in tmux, the install tree, the Debian package,
 # the DOS zip, the DOS programs in DOSBox and on QEMU, the web page in Chromium, the virtual
 # PC's /dev/mem), the host programs again optimised as users get them and under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time. Prints a line as each stage ends and a summary at the end; each
+# AddressSanitizer + UndefinedBehaviorSanitizer, the release files of scripts/release.sh
+# with the tests run on them, and the fuzz targets for a bounded time. Prints a line as
+# each stage ends and a summary at the end; each
 # stage's whole output is kept in build/logs/ and, when the stage fails, its failing part
 # is printed. QUENLIX_FAIL_ON_SKIP=1 (CI sets it) makes a skipped test fail the run.
 # Exits non-zero when anything failed.
@@ -70,10 +72,11 @@ shell_scripts() {
 
 lint() {
     local log=$logs/lint.log started=$SECONDS bad=()
-    local cxx python shell
+    local cxx python shell workflows
     mapfile -t cxx < <(files | grep -E '\.(cpp|hpp|cc|h)$')
     mapfile -t python < <(files | grep -E '\.py$')
     mapfile -t shell < <(shell_scripts)
+    mapfile -t workflows < <(files | grep -E '^\.github/workflows/[^/]+\.ya?ml$')
     {
         echo "== clang-format --dry-run --Werror (${#cxx[@]} files)"
         clang-format --dry-run --Werror "${cxx[@]}" || bad+=(clang-format)
@@ -81,9 +84,11 @@ lint() {
         shellcheck "${shell[@]}" || bad+=(shellcheck)
         echo "== pyflakes3 (${#python[@]} files)"
         pyflakes3 "${python[@]}" || bad+=(pyflakes)
+        echo "== action-validator (${#workflows[@]} files)"
+        bash tests/lint/workflows.sh "${workflows[@]}" || bad+=(action-validator)
     } >"$log" 2>&1
     if [ "${#bad[@]}" -eq 0 ]; then
-        report lint "passed: clang-format ${#cxx[@]} files, shellcheck ${#shell[@]}, pyflakes ${#python[@]} ($((SECONDS - started)) s)"
+        report lint "passed: clang-format ${#cxx[@]} files, shellcheck ${#shell[@]}, pyflakes ${#python[@]}, workflows ${#workflows[@]} ($((SECONDS - started)) s)"
     else
         failed lint "faults found by $(printf '%s, ' "${bad[@]}" | sed 's/, $//')" "$log" 200
     fi
@@ -140,6 +145,14 @@ lint
 build dev
 build release-tests
 build sanitize
+# The release files, made into dist/ as a user gets them, and the tests run on those files;
+# the forge's workflow names the real maintainer, a run elsewhere a test one.
+export QUENLIX_PACKAGE_MAINTAINER=${QUENLIX_PACKAGE_MAINTAINER:-Quenlix test build <test-build@quenlix.invalid>}
+if step release "$logs/release.log" bash scripts/release.sh; then
+    step "release tests" "$logs/release-tests.log" bash tests/release/dist.sh || :
+else
+    report "release tests" "not run: release.sh failed"
+fi
 if [ -x fuzz/run.sh ]; then
     started=$SECONDS
     if fuzz/run.sh >"$logs/fuzz.log" 2>&1; then

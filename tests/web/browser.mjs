@@ -27,14 +27,15 @@ const TYPES = {
 // happened. requests lists every path asked for, refused the requests outside the folder.
 // With { server: true } (for the benchmark) the folder is served by an HTTP server on
 // 127.0.0.1, so that no request waits on this process, and the browser resolves no other
-// host; the page's origin is then served.origin, not ORIGIN.
-export async function openBrowser({ server = false } = {}) {
+// host; the page's origin is then served.origin, not ORIGIN. With { origin } the page is
+// served there by a server of the caller's, and a request elsewhere or one it fails is refused.
+export async function openBrowser({ server = false, origin = null } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-chromium-"));
     const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         `--user-data-dir=${profile}`, "--window-size=1024,1400"];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
-    const served = { requests: [], refused: [], errors: [], origin: ORIGIN };
+    const served = { requests: [], refused: [], errors: [], origin: origin ?? ORIGIN };
     let listener = null;
     let browser;
     try {
@@ -42,8 +43,8 @@ export async function openBrowser({ server = false } = {}) {
             listener = http.createServer((request, response) => serve(request, response, served));
             await new Promise((resolve) => listener.listen(0, "127.0.0.1", resolve));
             served.origin = `http://127.0.0.1:${listener.address().port}`;
-            args.push("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1");
         }
+        if (server || origin) args.push("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1");
         // Over a pipe, the browser ends with this process, even one killed (by ctest's
         // TIMEOUT, say), where over a socket it would stay on with its profile.
         browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile, pipe: true });
@@ -65,7 +66,10 @@ export async function openBrowser({ server = false } = {}) {
         await browser.defaultBrowserContext().overridePermissions(served.origin, ["clipboard-read", "clipboard-sanitized-write"]);
         const page = await browser.newPage();
         page.on("pageerror", (error) => served.errors.push(String(error)));
-        if (!server) {
+        if (origin) {
+            page.on("response", (response) => record(response, served));
+            page.on("requestfailed", (request) => served.refused.push(`${request.url()} (${request.failure()?.errorText})`));
+        } else if (!server) {
             await page.setRequestInterception(true);
             page.on("request", (request) => answer(request, served));
         }
@@ -109,6 +113,14 @@ function answer(request, served) {
         contentType: TYPES[path.extname(file)] || "application/octet-stream",
         body: fs.readFileSync(file),
     });
+}
+
+// A response to the page from the caller's server: a path it asked for, or one refused.
+function record(response, served) {
+    const url = new URL(response.url());
+    if (url.protocol === "blob:" || url.protocol === "data:") return;
+    if (url.origin === served.origin && response.ok()) served.requests.push(url.pathname);
+    else served.refused.push(`${response.url()} (${response.status()})`);
 }
 
 // Polls check() in the page every few milliseconds until it gives a value that is not
