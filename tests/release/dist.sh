@@ -23,7 +23,7 @@ packages=("$QUENLIX_DIST_DIR"/quenlix_*.deb)
 deb_version=""
 [ "${#packages[@]}" -eq 1 ] && deb_version=$(dpkg-deb -f "${packages[0]}" Version)
 (cd tests/release && PYTHONPATH=$root/tests PYTHONDONTWRITEBYTECODE=1 QUENLIX_TEST_TIMEOUT=240 \
-    QUENLIX_DOS_BUILD_DIR=$work/build/dos-programs QUENLIX_PACKAGE_DIR=$QUENLIX_DIST_DIR \
+    QUENLIX_BUILD_DIR=$work/build QUENLIX_DOS_BUILD_DIR=$work/build/dos-programs QUENLIX_PACKAGE_DIR=$QUENLIX_DIST_DIR \
     QUENLIX_DEB_VERSION="$deb_version" QUENLIX_BIN_DIR=$work/build/bin \
     python3 -m support.suite test_dist test_deb) || status=1
 
