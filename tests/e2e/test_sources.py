@@ -10,6 +10,8 @@ import signal
 import subprocess
 import unittest
 
+from support import proc
+from support.messages import SEABIOS
 from support.tmux import PaneTest, program
 from test_listing import parse
 
@@ -148,6 +150,31 @@ class StreamTest(PaneTest):
             with self.subTest(name):
                 done = shell(command)
                 self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), (1, b"", report + "\n"))
+
+    def test_a_large_rom_file_is_read_only_at_its_end(self):
+        # SeaBIOS at the end of 256 MB of holes: the same listing, the size from the system.
+        large = os.path.join(self.images.dir, "large.bin")
+        with open(SEABIOS, "rb") as f:
+            bios = f.read()
+        with open(large, "wb") as f:
+            f.truncate(256 * MB - len(bios))
+            f.seek(0, os.SEEK_END)
+            f.write(bios)
+        wanted = run([program("quenchip"), "--list", "--rom", SEABIOS])
+        for name, command in [("a file", f"exec '{program('quenchip')}' --list --rom '{large}'"),
+                              ("standard input", f"exec '{program('quenchip')}' --list --rom - < '{large}'")]:
+            with self.subTest(name):
+                lister = subprocess.Popen(["bash", "-c", command], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE)
+                self.addCleanup(lambda p=lister: (p.kill(), p.wait(), p.stdout.close(), p.stderr.close()))
+                out, err = lister.stdout.read(), lister.stderr.read()
+                # Ended, not yet reaped: its count of bytes read is still there.
+                os.waitid(os.P_PID, lister.pid, os.WEXITED | os.WNOWAIT)
+                read_bytes = int(proc.read(lister.pid, "io").split("rchar: ")[1].split()[0])
+                self.assertEqual((lister.wait(), out), (0, wanted.stdout))
+                self.assertEqual(err.decode(), "quenchip: searched only the last 64 KB of the ROM image (256 MB), "
+                                 "where a PC maps its ROM at F0000-FFFFF\n")
+                self.assertLessEqual(read_bytes, MB)
 
     def test_standard_input_that_is_the_terminal_is_refused(self):
         for option, kind in (("--rom", "ROM"), ("--image", "memory")):
