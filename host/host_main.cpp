@@ -15,6 +15,7 @@
 #include "host/output.hpp"
 #include "host/report.hpp"
 #include "host/terminal_check.hpp"
+#include "host/waiting_line.hpp"
 #include "search/search_program.hpp"
 
 #ifndef QUENLIX_VERSION
@@ -106,7 +107,8 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
     }
     OpenedMemory memory;
     if (image) {
-        memory = image->read(program.profile.segment);
+        WaitingLine waiting(program.name, options.source == MemorySource::rom, options.path);
+        memory = image->read(program.profile.segment, [&waiting] { waiting.show(); });
         image.reset();
     } else {
         memory = openPhysicalMemory(searchedRange(program.profile.segment));

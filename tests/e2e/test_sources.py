@@ -244,6 +244,34 @@ class KeysWithTheImageOnStandardInputTest(PaneTest):
         self.assert_ended(pane, f"signal {signal.SIGINT}")
         self.assert_terminal_as_found(pane)
 
+    def test_an_image_that_has_not_come_is_waited_for_on_a_line_of_its_own(self):
+        """A FIFO with no writer yet, or a pipe whose writer waits on one: the terminal says
+        that the run waits, keys typed meanwhile wait for it, and the line is gone by the
+        title; an image there at once gets no such line."""
+        fifo = os.path.join(self.images.dir, "fifo")
+        os.mkfifo(fifo)
+        cases = [
+            ("a FIFO", [program("quenchip"), "--rom", fifo], f'quenchip: waiting for the ROM image from "{fifo}"...'),
+            ("standard input", ["/bin/sh", "-c", f"cat '{fifo}' | exec '{program('quenchip')}' --rom -"],
+             "quenchip: waiting for the ROM image from standard input..."),
+            ("a file", [program("quenchip"), "--rom", self.rom], None),
+        ]
+        for name, argv, waiting in cases:
+            with self.subTest(name):
+                pane = self.pane(argv)
+                if waiting is not None:
+                    pane.wait_for(lambda s: s.text(1) == waiting, "the line that says the run waits")
+                    pane.keys("a")
+                    writer = subprocess.Popen(["cp", self.rom, fifo])
+                    self.addCleanup(lambda w=writer: (w.kill(), w.wait()))
+                    # The key typed while it waited ends the title.
+                    self.wait_for_report(pane, self.FIRST)
+                else:
+                    self.wait_for_title(pane)
+                pane.keys("C-c")
+                pane.wait_for(lambda s: pane.ending() is not None, "the program's end")
+                self.assertEqual(pane.capture().all_text().strip(), "", "nothing left on the terminal")
+
     def test_without_a_controlling_terminal_the_run_is_refused(self):
         dump = self.images.dump({0x1000: self.FIRST.encode()}, 0xF000)
         cases = [("--rom", "ROM image", self.rom), ("--image", "memory image", dump)]
