@@ -14,6 +14,7 @@
 #include "host/options.hpp"
 #include "host/output.hpp"
 #include "host/report.hpp"
+#include "host/run_memory.hpp"
 #include "host/terminal_check.hpp"
 #include "host/waiting_line.hpp"
 #include "search/search_program.hpp"
@@ -65,6 +66,8 @@ int writtenStatus(const char* program, const Report& written) {
 }  // namespace
 
 int hostMain(int argc, const char* const* argv, const HostProgram& program) {
+    endRunOutOfMemory(program.name);
+    if (!reserveRunMemory()) endOutOfMemory();
     const Options options = parseOptions(argc, argv);
     if (!options.usageError.empty()) {
         printUsageError(program.name, options.usageError);
@@ -122,9 +125,11 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
     int status = 0;
     {
         TerminalDevice device(program.name, terminal.keyboard);
+        setDeviceInUse(&device);
         Console console(device);
         status = runSearchProgram(console, *memory.memory, program.profile);
         console.endProgram();
+        setDeviceInUse(nullptr);
     }
     if (terminal.keyboard != STDIN_FILENO) close(terminal.keyboard);
     // Once the terminal is given back, under the completion screen: the title covers
