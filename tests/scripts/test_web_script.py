@@ -87,7 +87,7 @@ class WebScriptTest(unittest.TestCase):
         # Clients that go half way: in the request, and in the answer.
         request(port, b"GET / HTTP/1.1\r\n", linger_reset=True)
         request(port, b"GET /index.html HTTP/1.0\r\n\r\n", linger_reset=True)
-        good = request(port, b"GET /index.html HTTP/1.0\r\n\r\n")
+        good = request(port, b"GET /index.html?last HTTP/1.0\r\n\r\n")
         self.assertTrue(good.startswith(b"HTTP/1.0 200 "), good[:80])
         self.assertTrue(good.endswith(b"<p>the page</p>\n"))
 
@@ -95,9 +95,7 @@ class WebScriptTest(unittest.TestCase):
             log.seek(0)
             return log.read().decode("latin-1")
 
-        # The log has its line for the last request before the server is stopped.
-        wait_until(lambda: '"GET /index.html HTTP/1.0" 200' in logged().split("request not served")[-1],
-                   "the last request in the log")
+        wait_until(lambda: '"GET /index.html?last HTTP/1.0" 200' in logged(), "the last request in the log")
         server.send_signal(signal.SIGINT)
         self.assertEqual(server.wait(timeout=10), 0)
         self.assertNotIn("Traceback", logged())
