@@ -2,9 +2,10 @@
 a ROM larger than it, is said once on standard error (before the listing's first line,
 under the completion screen after a run) and the run goes on with status 0; standard
 input, pipes, process substitution, FIFOs and files whose reported size is not their
-content are read to their end, a ROM stream bounded; a terminal is refused; an
-interactive run whose image is standard input reads its keys from the controlling
-terminal."""
+content are read to their end, a ROM stream bounded, a ROM in a regular file read only
+at its end; a terminal is refused; an interactive run whose image is standard input
+reads its keys from the controlling terminal, and one whose image has not come says on
+the terminal that it waits."""
 import os
 import signal
 import subprocess
