@@ -7,6 +7,8 @@
 #   bytes written to the terminal for the whole walk in tmux against the floor: the cells
 #   that change between the screens a user sees, with the escapes they need
 #                                                             (bench/terminal_bytes.py);
+#   bytes read by --rom of a 256 MB regular file, the ROM at its end
+#                                                             (bench/rom_read_bench.py);
 #   the size of each .COM (the dos preset, built here when g++-multilib is installed);
 #   the DOS programs on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that
 #   starts no message, per progress glyph, per report, per title pass, and the whole
@@ -44,6 +46,9 @@ python3 bench/terminal_bench.py --program build/bench/bin/quenchip --rom "$bios"
 
 section "bytes written to the terminal for the whole walk, in tmux"
 python3 bench/terminal_bytes.py --program build/bench/bin/quenchip --rom "$bios" | tee -a "$log"
+
+section "bytes read by --rom of a 256 MB regular file"
+python3 bench/rom_read_bench.py --program build/bench/bin/quenchip --rom "$bios" | tee -a "$log"
 
 section "size of each .COM"
 if [ -d build/dos ]; then
@@ -87,6 +92,7 @@ awk '
     $1 == "strings" { printf "%-44s median %s %s, peak %s %s\n", "whole process, strings -n 5 -t x:", $6, $7, $10, $11 }
     /^bytes written to the terminal:  / { printf "%-44s %s %s a report)\n", "bytes to the terminal, whole walk in tmux:", $6, $7 }
     /^floor, with the escapes needed: / { printf "%-44s %s %s a report)\n", "floor: changed cells, their escapes:", $6, $7 }
+    /^bytes read by --rom of a 256 MB regular file: / { printf "%-44s %s bytes\n", "bytes read, --rom of a 256 MB file:", $11 }
     /^start to first title frame:/ { printf "%-44s %s %s\n", "start to the first title frame:", $(NF-1), $NF }
     /^processor time, title waiting:/ { sub(/.*= /, ""); printf "%-44s %s\n", "processor time, title waiting:", $0 }
     /^peak memory: / { printf "%-44s %s %s %s\n", "peak memory, title waiting:", $3, $4, $5 }

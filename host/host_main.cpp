@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include "host/options.hpp"
 #include "host/output.hpp"
 #include "host/report.hpp"
+#include "host/run_memory.hpp"
 #include "host/terminal_check.hpp"
+#include "host/waiting_line.hpp"
 #include "search/search_program.hpp"
 
 #ifndef QUENLIX_VERSION
@@ -27,13 +30,13 @@ namespace quenlix {
 
 namespace {
 
+SourceKind imageKind(const Options& options) {
+    return options.source == MemorySource::rom ? SourceKind::romImage : SourceKind::memoryImage;
+}
+
 OpenedMemory openMemory(const Options& options, std::uint16_t segment) {
-    switch (options.source) {
-        case MemorySource::image: return openImage(options.path, SourceKind::memoryImage, segment);
-        case MemorySource::rom: return openImage(options.path, SourceKind::romImage, segment);
-        case MemorySource::machine: break;
-    }
-    return openPhysicalMemory(searchedRange(segment));
+    if (options.source == MemorySource::machine) return openPhysicalMemory(searchedRange(segment));
+    return openImage(options.path, imageKind(options), segment);
 }
 
 // Whether the memory came from standard input: "-", or a name of the file it is (/dev/stdin).
@@ -63,6 +66,8 @@ int writtenStatus(const char* program, const Report& written) {
 }  // namespace
 
 int hostMain(int argc, const char* const* argv, const HostProgram& program) {
+    endRunOutOfMemory(program.name);
+    if (!reserveRunMemory()) endOutOfMemory();
     const Options options = parseOptions(argc, argv);
     if (!options.usageError.empty()) {
         printUsageError(program.name, options.usageError);
@@ -77,30 +82,55 @@ int hostMain(int argc, const char* const* argv, const HostProgram& program) {
         return writtenStatus(program.name, written);
     }
 
-    // Both checks come before anything is drawn.
-    OpenedMemory memory = openMemory(options, program.profile.segment);
-    if (memory.problem.failed()) {
-        printReport(program.name, memory.problem);
-        return 1;
-    }
     if (options.list) {
+        OpenedMemory memory = openMemory(options, program.profile.segment);
+        if (memory.problem.failed()) {
+            printReport(program.name, memory.problem);
+            return 1;
+        }
         // Said before the first line, where a reader of both streams meets it first.
         if (!memory.notice.empty()) printNotice(program.name, memory.notice);
         std::signal(SIGXFSZ, SIG_IGN);
         return writtenStatus(program.name, writeListing(*memory.memory, program.profile.segment, STDOUT_FILENO));
+    }
+
+    // Every check comes before anything is drawn, and the terminal's before the image is
+    // read: the read may wait, for a FIFO's writer or a slow pipe.
+    std::unique_ptr<ImageFile> image;
+    if (options.source != MemorySource::machine) {
+        image = std::make_unique<ImageFile>(options.path, imageKind(options));
+        if (image->problem().failed()) {
+            printReport(program.name, image->problem());
+            return 1;
+        }
     }
     const CheckedTerminal terminal = checkTerminal(standardInputHolds(options));
     if (terminal.problem.failed()) {
         printReport(program.name, terminal.problem);
         return 1;
     }
+    OpenedMemory memory;
+    if (image) {
+        WaitingLine waiting(program.name, options.source == MemorySource::rom, options.path);
+        memory = image->read(program.profile.segment, [&waiting] { waiting.show(); });
+        image.reset();
+    } else {
+        memory = openPhysicalMemory(searchedRange(program.profile.segment));
+    }
+    if (memory.problem.failed()) {
+        if (terminal.keyboard != STDIN_FILENO) close(terminal.keyboard);
+        printReport(program.name, memory.problem);
+        return 1;
+    }
 
     int status = 0;
     {
         TerminalDevice device(program.name, terminal.keyboard);
+        setDeviceInUse(&device);
         Console console(device);
         status = runSearchProgram(console, *memory.memory, program.profile);
         console.endProgram();
+        setDeviceInUse(nullptr);
     }
     if (terminal.keyboard != STDIN_FILENO) close(terminal.keyboard);
     // Once the terminal is given back, under the completion screen: the title covers

@@ -11,8 +11,9 @@ struct HostProgram {
 };
 
 // Runs the program and returns its exit status: the run's own on success, 1 when the
-// memory or the terminal cannot be used, 2 for a wrong command line, 0 after --help or
-// --version. An ending signal ends the program by that signal.
+// memory or the terminal cannot be used or the run cannot have the memory it needs, 2
+// for a wrong command line, 0 after --help or --version. An ending signal ends the
+// program by that signal.
 int hostMain(int argc, const char* const* argv, const HostProgram& program);
 
 }  // namespace quenlix

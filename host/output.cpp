@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace quenlix {
@@ -26,6 +27,13 @@ void Output::writeBuffer() {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking output whose reader is slow: wait for room, as a blocking write would.
+            pollfd room{fd_, POLLOUT, 0};
+            if (poll(&room, 1, -1) < 0 && errno != EINTR) {
+                ended_ = true;
+                error_ = errno;
+            }
         } else {
             ended_ = true;
             if (n == 0)

@@ -9,7 +9,8 @@ namespace quenlix {
 
 class Output {
 public:
-    // Writes to fd, which stays open when the output goes.
+    // Writes to fd, which stays open when the output goes; a non-blocking fd that is full
+    // is waited for, as a blocking one would be.
     explicit Output(int fd);
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;

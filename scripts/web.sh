@@ -5,20 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-port=${1:-8086}
+port=${1-8086}
+# A port that cannot be served on is said before the build, not minutes after it.
+python3 scripts/serve_page.py --check "$port"
 bash scripts/install-deps.sh cmake make g++ g++-multilib nasm seabios emscripten nodejs python3
 command -v npm >/dev/null || bash scripts/install-deps.sh npm
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
-# Python's server prints the address once it listens: the page is there.
-echo "Serving the page from build/web/page"
-exec python3 -u -c '
-import functools, http.server, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory="build/web/page")
-with http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), handler) as server:
-    print(f"Open http://127.0.0.1:{server.server_address[1]}/ in a browser (Ctrl-C stops the server)", flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-' "$port"
+exec python3 -u scripts/serve_page.py "$port" build/web/page

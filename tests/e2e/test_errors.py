@@ -29,7 +29,10 @@ class ErrorsTest(PaneTest):
             self.assert_terminal_as_found(pane)
 
     def test_terminal_that_cannot_be_used(self):
-        quenchip = [program("quenchip"), "--rom", self.rom]
+        """Refused before the image is read, which may wait: with a FIFO that no writer
+        opens, the report comes all the same."""
+        fifo = os.path.join(self.images.dir, "fifo")
+        os.mkfifo(fifo)
         # A sanitized build's check of a class's vptr probes memory through a pipe of its
         # own, and reports a fault when the descriptors' limit leaves it none: not checked
         # there (the option concerns sanitized builds only).
@@ -63,10 +66,12 @@ class ErrorsTest(PaneTest):
             ("one row short", dict(width=120, height=23), None,
              "quenchip: terminal too small: it has 120 columns and 23 rows; it needs at least 80 columns and 24 rows"),
         ]
-        for name, options, before, report in cases:
-            with self.subTest(name):
-                argv = quenchip if before is None else ["/bin/sh", "-c", WITH_SHELL, "sh", before, *quenchip]
-                self.assert_report(argv, report, **options)
+        for source in (self.rom, fifo):
+            quenchip = [program("quenchip"), "--rom", source]
+            for name, options, before, report in cases:
+                with self.subTest(name, source=source):
+                    argv = quenchip if before is None else ["/bin/sh", "-c", WITH_SHELL, "sh", before, *quenchip]
+                    self.assert_report(argv, report, **options)
 
     def test_images_that_cannot_be_read(self):
         directory = os.path.join(self.images.dir, "a-directory")

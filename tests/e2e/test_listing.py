@@ -7,8 +7,10 @@ import signal
 import subprocess
 import unittest
 
+from support import proc
 from support.messages import SEABIOS, expected_messages, report_rows
 from support.tmux import PaneTest, program
+from support.waits import wait_until
 
 # Messages at the edges of the rules, each with the bytes that end its run.
 EDGES = {
@@ -144,6 +146,23 @@ class ListingTest(PaneTest):
                 self.assertIn(lister.returncode, statuses)
                 self.assertEqual(lister.stderr.read(), b"")
                 lister.stderr.close()
+
+    def test_a_slow_reader_of_a_non_blocking_output_gets_the_whole_listing(self):
+        rom = self.images.rom({0: b"ab cd\0" * (0x10000 // 6)})
+        whole = listing("--list", "--rom", rom)
+        self.assertEqual(whole.returncode, 0)
+        reading, writing = os.pipe()
+        os.set_blocking(writing, False)
+        lister = subprocess.Popen([program("quenchip"), "--list", "--rom", rom], stdout=writing,
+                                  stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        os.close(writing)
+        self.addCleanup(lambda: (lister.kill(), lister.wait(), lister.stderr.close()))
+        with open(reading, "rb") as out:
+            # Read only once the pipe is full and the program waits for room (or has ended).
+            wait_until(lambda: lister.poll() is not None or proc.sleeps_in_poll(lister.pid), "the program to wait")
+            got = out.read()
+        self.assertEqual((lister.wait(timeout=10), lister.stderr.read()), (0, b""))
+        self.assertEqual(got, whole.stdout)
 
     def test_a_write_that_fails_is_a_report_and_status_1(self):
         """A full disk, and a file that reaches the size limit (ulimit -f): the write's

@@ -2,14 +2,17 @@
 a ROM larger than it, is said once on standard error (before the listing's first line,
 under the completion screen after a run) and the run goes on with status 0; standard
 input, pipes, process substitution, FIFOs and files whose reported size is not their
-content are read to their end, a ROM stream bounded; a terminal is refused; an
-interactive run whose image is standard input reads its keys from the controlling
-terminal."""
+content are read to their end, a ROM stream bounded, a ROM in a regular file read only
+at its end; a terminal is refused; an interactive run whose image is standard input
+reads its keys from the controlling terminal, and one whose image has not come says on
+the terminal that it waits."""
 import os
 import signal
 import subprocess
 import unittest
 
+from support import proc
+from support.messages import SEABIOS
 from support.tmux import PaneTest, program
 from test_listing import parse
 
@@ -149,6 +152,31 @@ class StreamTest(PaneTest):
                 done = shell(command)
                 self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), (1, b"", report + "\n"))
 
+    def test_a_large_rom_file_is_read_only_at_its_end(self):
+        # SeaBIOS at the end of 256 MB of holes: the same listing, the size from the system.
+        large = os.path.join(self.images.dir, "large.bin")
+        with open(SEABIOS, "rb") as f:
+            bios = f.read()
+        with open(large, "wb") as f:
+            f.truncate(256 * MB - len(bios))
+            f.seek(0, os.SEEK_END)
+            f.write(bios)
+        wanted = run([program("quenchip"), "--list", "--rom", SEABIOS])
+        for name, command in [("a file", f"exec '{program('quenchip')}' --list --rom '{large}'"),
+                              ("standard input", f"exec '{program('quenchip')}' --list --rom - < '{large}'")]:
+            with self.subTest(name):
+                lister = subprocess.Popen(["bash", "-c", command], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE)
+                self.addCleanup(lambda p=lister: (p.kill(), p.wait(), p.stdout.close(), p.stderr.close()))
+                out, err = lister.stdout.read(), lister.stderr.read()
+                # Ended, not yet reaped: its count of bytes read is still there.
+                os.waitid(os.P_PID, lister.pid, os.WEXITED | os.WNOWAIT)
+                read_bytes = int(proc.read(lister.pid, "io").split("rchar: ")[1].split()[0])
+                self.assertEqual((lister.wait(), out), (0, wanted.stdout))
+                self.assertEqual(err.decode(), "quenchip: searched only the last 64 KB of the ROM image (256 MB), "
+                                 "where a PC maps its ROM at F0000-FFFFF\n")
+                self.assertLessEqual(read_bytes, MB)
+
     def test_standard_input_that_is_the_terminal_is_refused(self):
         for option, kind in (("--rom", "ROM"), ("--image", "memory")):
             with self.subTest(option):
@@ -216,6 +244,34 @@ class KeysWithTheImageOnStandardInputTest(PaneTest):
         pane.keys("C-c")
         self.assert_ended(pane, f"signal {signal.SIGINT}")
         self.assert_terminal_as_found(pane)
+
+    def test_an_image_that_has_not_come_is_waited_for_on_a_line_of_its_own(self):
+        """A FIFO with no writer yet, or a pipe whose writer waits on one: the terminal says
+        that the run waits, keys typed meanwhile wait for it, and the line is gone by the
+        title; an image there at once gets no such line."""
+        fifo = os.path.join(self.images.dir, "fifo")
+        os.mkfifo(fifo)
+        cases = [
+            ("a FIFO", [program("quenchip"), "--rom", fifo], f'quenchip: waiting for the ROM image from "{fifo}"...'),
+            ("standard input", ["/bin/sh", "-c", f"cat '{fifo}' | exec '{program('quenchip')}' --rom -"],
+             "quenchip: waiting for the ROM image from standard input..."),
+            ("a file", [program("quenchip"), "--rom", self.rom], None),
+        ]
+        for name, argv, waiting in cases:
+            with self.subTest(name):
+                pane = self.pane(argv)
+                if waiting is not None:
+                    pane.wait_for(lambda s: s.text(1) == waiting, "the line that says the run waits")
+                    pane.keys("a")
+                    writer = subprocess.Popen(["cp", self.rom, fifo])
+                    self.addCleanup(lambda w=writer: (w.kill(), w.wait()))
+                    # The key typed while it waited ends the title.
+                    self.wait_for_report(pane, self.FIRST)
+                else:
+                    self.wait_for_title(pane)
+                pane.keys("C-c")
+                pane.wait_for(lambda s: pane.ending() is not None, "the program's end")
+                self.assertEqual(pane.capture().all_text().strip(), "", "nothing left on the terminal")
 
     def test_without_a_controlling_terminal_the_run_is_refused(self):
         dump = self.images.dump({0x1000: self.FIRST.encode()}, 0xF000)
