@@ -60,7 +60,8 @@ TerminalDevice::TerminalDevice(const char* program, int keyboard)
     : program_(program),
       keyboardFd_(keyboard),
       capabilities_(TerminalCapabilities::fromTerminfo()),
-      scheme_(ScreenPainter::usableScheme(capabilities_, colourScheme(capabilities_.colours, std::getenv("NO_COLOR")))),
+      scheme_(ScreenPainter::usableScheme(
+          capabilities_, colourScheme(capabilities_.colours, capabilities_.directColours, std::getenv("NO_COLOR")))),
       haveFoundModes_(tcgetattr(keyboard, &foundModes_) == 0),
       out_(STDOUT_FILENO),
       painter_(capabilities_, scheme_, outputLineEnds(), out_),
