@@ -118,6 +118,7 @@ void TerminalDevice::setMode(int mode) {
     // The Console blanks the model next; every cell is sent on a cleared screen with the
     // first frame that has something on it: the first key poll's, or one frame from now.
     repaintDue_ = true;
+    modeFrameHeld_ = true;
     pacer_.holdFrom(monotonicNow());
 }
 
@@ -164,6 +165,7 @@ void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
 
 void TerminalDevice::showFrame() {
     const Nanoseconds now = monotonicNow();
+    modeFrameHeld_ = false;
     if (screen_ == nullptr || display_ == Display::none) {
         pacer_.shown(now, 0);
         return;
@@ -257,7 +259,7 @@ bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
 bool TerminalDevice::pollKey(Key& key) {
     serviceSignals();
     const Nanoseconds now = monotonicNow();
-    if (pacer_.waiting() && (pacer_.due(now) || repaintDue_)) showFrame();
+    if (pacer_.waiting() && (pacer_.due(now) || modeFrameHeld_)) showFrame();
     // With no key waiting, this poll lasts until the next frame is shown.
     const Nanoseconds deadline = pacer_.nextFrame() > now ? pacer_.nextFrame() : now + FramePacer::frameTime;
     if (takeKey(key, deadline)) return true;
