@@ -228,7 +228,12 @@ bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
         serviceSignals();
         const Nanoseconds now = monotonicNow();
         Nanoseconds sequenceDue = never;
-        if (keys_.take(key, now, sequenceDue)) return true;
+        if (keys_.take(key, now, sequenceDue)) {
+            // What the key brings on (a report's clearing, the next report) is one frame,
+            // shown at the next key wait or a frame from now, never half done at once.
+            pacer_.holdFrom(now);
+            return true;
+        }
         if (pacer_.due(now)) showFrame();
         if (now >= deadline) return false;
 
