@@ -3,10 +3,10 @@
 #   the walk over SeaBIOS's last 64 KB in the process (Google Benchmark), and as a whole
 #   process (quenlix_walk) against GNU `strings -n 5 -t x`   (bench/walk_bench.sh);
 #   the title screen on a terminal: time to the first frame, processor time while it
-#   waits, peak memory                                        (bench/terminal_bench.py);
-#   bytes written to the terminal for the whole walk in tmux against the floor: the cells
-#   that change between the screens a user sees, with the escapes they need
-#                                                             (bench/terminal_bytes.py);
+#   waits, peak memory, bytes a second at 9600 baud           (bench/terminal_bench.py);
+#   bytes written to the terminal for the whole walk in tmux against the floor (the cells
+#   that change between the screens a user sees, with the escapes they need), a key sent
+#   once each report is whole, and with the keys typed ahead  (bench/terminal_bytes.py);
 #   bytes read by --rom of a 256 MB regular file, the ROM at its end
 #                                                             (bench/rom_read_bench.py);
 #   the size of each .COM (the dos preset, built here when g++-multilib is installed);
@@ -90,12 +90,14 @@ awk '
     $1 == "walk/seabios_last_64k" { printf "%-44s %s %s a walk of 64 KB, %s\n", "walk in the process (SeaBIOS last 64 KB):", $2, $3, $7 }
     $1 == "quenlix_walk" { printf "%-44s median %s %s, peak %s %s\n", "whole process, quenlix_walk:", $2, $3, $6, $7 }
     $1 == "strings" { printf "%-44s median %s %s, peak %s %s\n", "whole process, strings -n 5 -t x:", $6, $7, $10, $11 }
-    /^bytes written to the terminal:  / { printf "%-44s %s %s a report)\n", "bytes to the terminal, whole walk in tmux:", $6, $7 }
+    /^bytes written, paced walk:      / { printf "%-44s %s %s a report)\n", "bytes to the terminal, paced walk in tmux:", $5, $6 }
+    /^bytes written to the terminal:  / { printf "%-44s %s %s a report)\n", "bytes to the terminal, keys typed ahead:", $6, $7 }
     /^floor, with the escapes needed: / { printf "%-44s %s %s a report)\n", "floor: changed cells, their escapes:", $6, $7 }
     /^bytes read by --rom of a 256 MB regular file: / { printf "%-44s %s bytes\n", "bytes read, --rom of a 256 MB file:", $11 }
     /^start to first title frame:/ { printf "%-44s %s %s\n", "start to the first title frame:", $(NF-1), $NF }
     /^processor time, title waiting:/ { sub(/.*= /, ""); printf "%-44s %s\n", "processor time, title waiting:", $0 }
     /^peak memory: / { printf "%-44s %s %s %s\n", "peak memory, title waiting:", $3, $4, $5 }
+    /^title bytes a second at 9600 baud/ { printf "%-44s %s\n", "title bytes a second at 9600 baud:", $(NF-4) }
     /^offsets that start no message: / { printf "%-44s %s instructions\n", "DOS, per offset that starts no message:", $6 }
     /^progress glyph: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per progress glyph:", $3, $6 }
     /^report, drawn and cleared: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per report drawn and cleared:", $5, $8 }

@@ -5,7 +5,10 @@ Runs the program on a pseudo-terminal of 80 x 25 and prints, from one run:
   - the time from start to the first title frame (target: under 20 ms);
   - the processor time it uses while the title waits for SECONDS (target: under 1 %
     of one core) and the bytes it writes to the terminal meanwhile;
-  - its peak memory, the resident set's high-water mark (target: under 4 MB).
+  - its peak memory, the resident set's high-water mark (target: under 4 MB);
+and from a second run, on a pseudo-terminal set to 9600 baud (as stty sets a serial
+line's speed; the program reads it with cfgetospeed), the bytes a second it writes while
+the title waits (target: at most 480, half of the 960 such a line carries).
 
 usage: bench/terminal_bench.py [--program PATH] [--rom FILE] [--seconds N] [--term TYPE]
 The program defaults to build/release/bin/quenchip (cmake --preset release && cmake
@@ -29,6 +32,8 @@ FIRST_FRAME_MARK = b"key..."
 FIRST_FRAME_TARGET_MS = 20
 TITLE_CPU_TARGET_PERCENT = 1
 PEAK_TARGET_KIB = 4 * 1024
+SLOW_BAUD = 9600
+SLOW_TARGET_BYTES_PER_SECOND = 480
 
 
 def cpu_seconds(pid):
@@ -50,9 +55,16 @@ def peak_memory_kib(pid):
     return -1
 
 
-def start_on_terminal(argv, term):
+def start_on_terminal(argv, term, speed=None):
+    """Starts argv on a new pseudo-terminal of 80 x 25, its output speed set to speed (a
+    termios B constant) if given; gives the process, the terminal's master side and the
+    time of the start."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    if speed is not None:
+        modes = termios.tcgetattr(slave)
+        modes[4] = modes[5] = speed
+        termios.tcsetattr(slave, termios.TCSANOW, modes)
 
     def controlling_terminal():
         os.setsid()
@@ -124,6 +136,23 @@ def main():
         process.wait(5)
         os.close(master)
 
+    # On a slow line the first frame, every cell, holds the next back for as long as the
+    # line takes it: the window opens once that has gone by.
+    slow, slow_master, slow_started = start_on_terminal([args.program, "--rom", rom], args.term, termios.B9600)
+    try:
+        _, slow_first, _ = read_until(slow_master, slow_started + 5, FIRST_FRAME_MARK)
+        if slow_first is None:
+            sys.exit(f"no title frame within 5 s at {SLOW_BAUD} baud")
+        read_until(slow_master, slow_first + 2)
+        slow_start = time.monotonic()
+        slow_written, _, _ = read_until(slow_master, slow_start + args.seconds)
+        slow_window = time.monotonic() - slow_start
+    finally:
+        slow.send_signal(signal.SIGTERM)
+        slow.wait(5)
+        os.close(slow_master)
+    slow_rate = slow_written / slow_window
+
     first_ms = (first_frame - started) * 1000
     cpu_percent = cpu_used / window * 100
     print(f"program:                       {args.program} --rom {args.rom} (TERM={args.term}, 80 x 25)")
@@ -131,6 +160,8 @@ def main():
     print(f"processor time, title waiting: {cpu_used * 1000:.1f} ms in {window:.1f} s = {cpu_percent:.2f} % of one core")
     print(f"bytes written to the terminal: {written} in {window:.1f} s ({written / window:.0f} per second)")
     print(f"peak memory:                   {peak} KiB resident")
+    print(f"title bytes a second at {SLOW_BAUD} baud (a pty set to that speed): {slow_rate:.0f} "
+          f"({slow_written} in {slow_window:.1f} s)")
     print(f"ended by SIGTERM:              {'yes' if process.returncode == -signal.SIGTERM else process.returncode}")
 
     def verdict(met):
@@ -142,6 +173,8 @@ def main():
           f"{verdict(cpu_percent < TITLE_CPU_TARGET_PERCENT)} ({cpu_percent:.2f} %)")
     print(f"target: peak memory under {PEAK_TARGET_KIB // 1024} MB: {verdict(0 < peak < PEAK_TARGET_KIB)} "
           f"({peak / 1024:.1f} MB)")
+    print(f"target: title at {SLOW_BAUD} baud at most {SLOW_TARGET_BYTES_PER_SECOND} bytes a second: "
+          f"{verdict(slow_rate <= SLOW_TARGET_BYTES_PER_SECOND)} ({slow_rate:.0f})")
 
 
 if __name__ == "__main__":

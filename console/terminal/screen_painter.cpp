@@ -38,6 +38,7 @@ ScreenPainter::ScreenPainter(const TerminalCapabilities& capabilities, ColourSch
 
 ColourScheme ScreenPainter::usableScheme(const TerminalCapabilities& c, ColourScheme wanted) {
     if (c.resetAttributes == nullptr || wanted == ColourScheme::plain) return ColourScheme::plain;
+    if (wanted == ColourScheme::direct && !c.directColours) wanted = ColourScheme::sixteen;
     const bool colours = (c.foreground != nullptr && c.background != nullptr) ||
                          (c.oldForeground != nullptr && c.oldBackground != nullptr);
     if (wanted != ColourScheme::boldOnly && colours) return wanted;
@@ -57,7 +58,7 @@ void ScreenPainter::forget() {
 }
 
 void ScreenPainter::clear(bool black) {
-    blanksBlack_ = black && (scheme_ == ColourScheme::eight || scheme_ == ColourScheme::sixteen);
+    blanksBlack_ = black && isColoured(scheme_);
     // Black is set for the erase all the same; where terminfo does not promise that erased
     // cells take it, the next paint writes every cell of the grid.
     Cell erased = erasesBlanks() ? blankCell : erasedUnpainted;
@@ -97,14 +98,17 @@ void ScreenPainter::resetForCells() {
 }
 
 void ScreenPainter::setBlackBackground() {
+    const auto number = static_cast<int>(terminalColour(0, scheme_, capabilities_.directNumbers).number);  // PC black
     if (capabilities_.background != nullptr)
-        out_.emit(capabilities_.background, 0);
+        out_.emit(capabilities_.background, number);
     else
-        out_.emit(capabilities_.oldBackground, 0);
+        out_.emit(capabilities_.oldBackground, number);
     backgroundBlack_ = true;
 }
 
-TerminalColour ScreenPainter::colourOf(const Cell& cell) const { return terminalColour(cell.fg & 15, scheme_); }
+TerminalColour ScreenPainter::colourOf(const Cell& cell) const {
+    return terminalColour(cell.fg & 15, scheme_, capabilities_.directNumbers);
+}
 
 bool ScreenPainter::looksSame(const Cell& shown, const Cell& wanted) const {
     const char ch = printable(wanted.ch);
@@ -118,14 +122,14 @@ void ScreenPainter::setColour(TerminalColour colour) {
         resetForCells();
     if (colour.coloured) {
         if (!backgroundBlack_) setBlackBackground();
-        if (!current_.coloured || current_.index != colour.index) {
+        if (!current_.coloured || current_.number != colour.number) {
             if (capabilities_.foreground != nullptr) {
-                out_.emit(capabilities_.foreground, colour.index);
+                out_.emit(capabilities_.foreground, static_cast<int>(colour.number));
             } else {
                 // setf numbers the colours with red and blue swapped against setaf.
-                const int ansi = colour.index & 7;
+                const auto ansi = static_cast<int>(colour.number & 7);
                 const int swapped = (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
-                out_.emit(capabilities_.oldForeground, swapped | (colour.index & 8));
+                out_.emit(capabilities_.oldForeground, swapped | static_cast<int>(colour.number & 8));
             }
         }
     }

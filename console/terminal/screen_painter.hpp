@@ -29,7 +29,8 @@ public:
                   TerminalOutput& out);
 
     // The scheme a terminal with these capabilities can show of wanted: without a reset of
-    // its attributes, none; without colour strings, bold alone; without bold either, none.
+    // its attributes, none; without colour strings, bold alone; without bold either, none;
+    // direct colours only where the entry sends each PC colour as one, else sixteen.
     static ColourScheme usableScheme(const TerminalCapabilities& capabilities, ColourScheme wanted);
 
     // The terminal's size, at least 1 x 1; only the cells inside it are painted.

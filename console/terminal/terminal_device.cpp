@@ -47,6 +47,23 @@ LineEnds outputLineEnds() {
     return LineEnds{true, processed && (modes->c_oflag & ONLCR) != 0, !(processed && (modes->c_oflag & OCRNL) != 0)};
 }
 
+// The output speed of the terminal on standard output in bits a second; 0 where it is not
+// known or is 38400 and more (fast enough for any frame rate).
+long outputBaud() {
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) != 0) return 0;
+    static constexpr struct {
+        speed_t speed;
+        long baud;
+    } speeds[] = {{B50, 50},     {B75, 75},     {B110, 110},   {B134, 134},    {B150, 150},
+                  {B200, 200},   {B300, 300},   {B600, 600},   {B1200, 1200},  {B1800, 1800},
+                  {B2400, 2400}, {B4800, 4800}, {B9600, 9600}, {B19200, 19200}};
+    const speed_t speed = cfgetospeed(&modes);
+    for (const auto& s : speeds)
+        if (s.speed == speed) return s.baud;
+    return 0;
+}
+
 // The bytes that give the terminal back from a screen as the device draws it.
 void leaveBytes(const TerminalCapabilities& c, bool fullScreen, TerminalOutput& out) {
     if (fullScreen) out.emit(c.leaveFullScreen);
@@ -60,7 +77,8 @@ TerminalDevice::TerminalDevice(const char* program, int keyboard)
     : program_(program),
       keyboardFd_(keyboard),
       capabilities_(TerminalCapabilities::fromTerminfo()),
-      scheme_(ScreenPainter::usableScheme(capabilities_, colourScheme(capabilities_.colours, std::getenv("NO_COLOR")))),
+      scheme_(ScreenPainter::usableScheme(
+          capabilities_, colourScheme(capabilities_.colours, capabilities_.directColours, std::getenv("NO_COLOR")))),
       haveFoundModes_(tcgetattr(keyboard, &foundModes_) == 0),
       out_(STDOUT_FILENO),
       painter_(capabilities_, scheme_, outputLineEnds(), out_),
@@ -79,6 +97,7 @@ TerminalDevice::TerminalDevice(const char* program, int keyboard)
     keyboard_ = KeyboardReader(keyboard, terminal_signals::wakeDescriptor());
     const TerminalSize size = currentTerminalSize();
     painter_.setSize(size.rowCount, size.columnCount);
+    pacer_.setLineSpeed(outputBaud());
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -99,6 +118,7 @@ void TerminalDevice::setMode(int mode) {
     // The Console blanks the model next; every cell is sent on a cleared screen with the
     // first frame that has something on it: the first key poll's, or one frame from now.
     repaintDue_ = true;
+    modeFrameHeld_ = true;
     pacer_.holdFrom(monotonicNow());
 }
 
@@ -144,8 +164,12 @@ void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
 }
 
 void TerminalDevice::showFrame() {
-    pacer_.shown(monotonicNow());
-    if (screen_ == nullptr || display_ == Display::none) return;
+    const Nanoseconds now = monotonicNow();
+    modeFrameHeld_ = false;
+    if (screen_ == nullptr || display_ == Display::none) {
+        pacer_.shown(now, 0);
+        return;
+    }
     std::uint32_t rows = rowsChanged_;
     rowsChanged_ = 0;
     if (repaintDue_) {
@@ -157,6 +181,7 @@ void TerminalDevice::showFrame() {
         rows = allRows;
     }
     painter_.paint(screen_->cells, rows);
+    pacer_.shown(now, out_.size());
     out_.flush();
 }
 
@@ -176,6 +201,7 @@ void TerminalDevice::serviceSignals() {
             setKeyboardModes();
             out_.emit(capabilities_.hideCursor);
         }
+        if (noted.continued) pacer_.setLineSpeed(outputBaud());  // and its speed
         // However many resizes come, the screen is drawn again at most once a frame.
         if (display_ != Display::none) repaintAtNextFrame();
     }
@@ -190,6 +216,7 @@ void TerminalDevice::suspend() {
         giveTerminalBack();
     }
     terminal_signals::stopHere();
+    pacer_.setLineSpeed(outputBaud());  // stty may have set another while stopped
     if (display_ == Display::none) return;
     takeTerminal();
     repaintAtNextFrame();
@@ -201,7 +228,12 @@ bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
         serviceSignals();
         const Nanoseconds now = monotonicNow();
         Nanoseconds sequenceDue = never;
-        if (keys_.take(key, now, sequenceDue)) return true;
+        if (keys_.take(key, now, sequenceDue)) {
+            // What the key brings on (a report's clearing, the next report) is one frame,
+            // shown at the next key wait or a frame from now, never half done at once.
+            pacer_.holdFrom(now);
+            return true;
+        }
         if (pacer_.due(now)) showFrame();
         if (now >= deadline) return false;
 
@@ -232,7 +264,7 @@ bool TerminalDevice::takeKey(Key& key, Nanoseconds deadline) {
 bool TerminalDevice::pollKey(Key& key) {
     serviceSignals();
     const Nanoseconds now = monotonicNow();
-    if (pacer_.waiting() && (pacer_.due(now) || repaintDue_)) showFrame();
+    if (pacer_.waiting() && (pacer_.due(now) || modeFrameHeld_)) showFrame();
     // With no key waiting, this poll lasts until the next frame is shown.
     const Nanoseconds deadline = pacer_.nextFrame() > now ? pacer_.nextFrame() : now + FramePacer::frameTime;
     if (takeKey(key, deadline)) return true;

@@ -79,6 +79,7 @@ private:
     const Screen* screen_ = nullptr;
     std::uint32_t rowsChanged_ = 0;  // rows that may differ from what is shown
     bool repaintDue_ = false;
+    bool modeFrameHeld_ = false;  // a new mode's first frame waits for the first key poll, not a frame
 };
 
 }  // namespace quenlix

@@ -1,9 +1,13 @@
 #include "console/terminal/terminal_output.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+
+#include "console/palette.hpp"
+#include "console/terminal/terminal_palette.hpp"
 
 // Last: term.h defines a macro for each capability's name.
 #include <term.h>
@@ -29,6 +33,44 @@ const char* expanded(const char* capability, int p1, int p2) {
     // tiparm takes the parameters the string names and ignores the rest; a string
     // without any is sent as it is.
     return std::strchr(capability, '%') == nullptr ? capability : tiparm(capability, p1, p2);
+}
+
+// Whether capability, given number, sends the colour that number packs under layout and
+// not a palette index: its expansion ends in the colour's three components. (The entries
+// take the smallest numbers as indexes: below 8, 16 or 256.)
+bool sendsPacked(const char* capability, std::uint32_t number, RgbLayout layout) {
+    const char* bytes = tiparm(capability, static_cast<int>(number));
+    if (bytes == nullptr) return false;
+    long last[3] = {-1, -1, -1};
+    for (const char* b = bytes; *b != 0; ++b) {
+        if (*b < '0' || *b > '9') continue;
+        long value = 0;
+        for (; *b >= '0' && *b <= '9'; ++b) value = value < INT_MAX ? value * 10 + (*b - '0') : value;
+        last[0] = last[1], last[1] = last[2], last[2] = value;
+        if (*b == 0) break;
+    }
+    const long blue = static_cast<long>(number & ((1u << layout.blue) - 1));
+    const long green = static_cast<long>((number >> layout.blue) & ((1u << layout.green) - 1));
+    const long red = static_cast<long>(number >> (layout.blue + layout.green));
+    return last[0] == red && last[1] == green && last[2] == blue;
+}
+
+// The number setaf and setab take for each PC colour on a direct-colour terminal; false
+// where some PC colour cannot be sent as a colour of its own.
+bool directNumbersOf(const char* foreground, const char* background, RgbLayout layout, std::uint32_t (&numbers)[16]) {
+    if (foreground == nullptr || background == nullptr) return false;
+    auto packed = [&](std::uint32_t number) {
+        return sendsPacked(foreground, number, layout) && sendsPacked(background, number, layout);
+    };
+    for (int pc = 0; pc < colourCount; ++pc) {
+        std::uint32_t number = packedColour(pcRgb[pc], layout);
+        // Black and blue, with neither red nor green, may fall among the indexes: one step
+        // of green more is the nearest colour sent as one.
+        if (!packed(number) && (pcRgb[pc] & 0xFFFF00) == 0) number += 1u << layout.blue;
+        if (!packed(number)) return false;
+        numbers[pc] = number;
+    }
+    return true;
 }
 
 }  // namespace
@@ -68,6 +110,10 @@ TerminalCapabilities TerminalCapabilities::fromTerminfo() {
     c.erasesInBackground = tigetflag("bce") > 0;
     const int colours = tigetnum("colors");
     c.colours = colours > 0 ? colours : 0;
+    // RGB may be a flag, a number of bits for each colour, or their three numbers as text.
+    RgbLayout layout;
+    if (rgbLayout(tigetflag("RGB") > 0, tigetnum("RGB"), stringCapability("RGB"), c.colours, layout))
+        c.directColours = directNumbersOf(c.foreground, c.background, layout, c.directNumbers);
     return c;
 }
 

@@ -2,6 +2,7 @@
 // The terminal's own strings, read from terminfo (ncurses' libtinfo), and the buffer that
 // gathers what a frame sends, for one write.
 #include <cstddef>
+#include <cstdint>
 
 namespace quenlix {
 
@@ -40,6 +41,10 @@ struct TerminalCapabilities {
     bool wrapsLate = false;                  // xenl: ... only once the next character comes
     bool erasesInBackground = false;         // bce: erased cells take the background colour in force
     int colours = 0;                         // colors, 0 for none
+    // RGB: setaf and setab take a colour's red, green and blue, packed into its number;
+    // directNumbers holds what they take for each PC colour.
+    bool directColours = false;
+    std::uint32_t directNumbers[16] = {};
 
     // The strings of the terminal that setupterm set up (checkTerminal did).
     static TerminalCapabilities fromTerminfo();

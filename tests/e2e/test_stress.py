@@ -4,13 +4,15 @@ each phase, and a memory image that shrinks while the program runs."""
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 import unittest
 
 from support import proc
+from support.terminal_stream import wait_for_seconds
 from support.tmux import WAIT_SECONDS, PaneTest, program
-from support.waits import wait_until, wait_until_steady
+from support.waits import wait_until
 
 MESSAGE = b"ab cd\0"  # the shortest message there is, with its end: 10922 fit in a segment
 REPORTS = 0x10000 // len(MESSAGE)
@@ -215,42 +217,39 @@ class ResizeTest(StressCase):
         self.wait_for_report(pane, "And the second one")
 
     def test_a_storm_of_resize_signals_is_drawn_at_most_once_a_frame(self):
+        """SIGWINCH sent by a shell loop as fast as it goes, at the title: every redraw, a
+        frame of every cell, waits for a frame's time like any frame, so in each second of
+        the program's own clock (the title's row 5 changes colour once a second) there are
+        at most 60 of them."""
+        seconds = 3
         pane = self.quenchip(self.TEXTS)
-        pane.keys("k")
-        self.wait_for_report(pane, "The first of two")
+        before = pane.capture()
         pid = pane.program_pid()
         output = os.path.join(self.images.dir, "output")
         pane.pipe_output(f"cat > {output}")
 
-        def size():
-            return os.path.getsize(output) if os.path.exists(output) else 0
+        def sent():
+            if not os.path.exists(output):
+                return b""
+            with open(output, "rb") as f:
+                return f.read()
 
-        def bytes_after(action):
-            """What the program writes for action, once its output has grown and then stopped
-            growing for a while, with the program back in its key wait."""
-            before = size()
-            action()
-            wait_until(lambda: size() > before, "the program to draw")
-            wait_until_steady(size, "the program's output to stop growing", still=0.3,
-                              ready=lambda: proc.sleeps_in_poll(pid))
-            return size() - before
-
-        one = bytes_after(lambda: os.kill(pid, signal.SIGWINCH))
-        self.assertGreater(one, 0, "a resize signal drew the screen again")
-        started = time.monotonic()
-
-        def storm():
-            while time.monotonic() - started < 1:
-                os.kill(pid, signal.SIGWINCH)
-                time.sleep(0.0005)
-
-        written = bytes_after(storm)
-        frames = 60 * (time.monotonic() - started)
+        storm = subprocess.Popen(["/bin/sh", "-c", f"while kill -WINCH {pid} 2>/dev/null; do :; done"])
+        self.addCleanup(lambda: storm.poll() is not None or (storm.kill(), storm.wait()))
+        marks = wait_for_seconds(sent, seconds, WAIT_SECONDS + 2 * seconds)
+        storm.kill()
+        storm.wait()
         pane.stop_piping()
-        # Half as many again as the frames allow, for a frame drawn on either side.
-        self.assertLessEqual(written, one * (frames * 1.5 + 2), f"one redraw is {one} bytes")
-        self.wait_for_report(pane, "The first of two")
+        # Each redraw sends the whole title, its prompt too, which no other frame sends again.
+        redraws = sent()[marks[1]:marks[seconds + 1]].count(b"Press a key...")
+        self.assertGreater(redraws, 0, "the resizes drew the screen again")
+        self.assertLessEqual(redraws, 60 * seconds + 2, f"redraws in {seconds} s of the program's clock")
+        screen = pane.wait_for(lambda s: s.text(24) == "Press a key..." and s.text(25) == before.text(25),
+                               "the whole title after the storm")
+        self.assertEqual(screen.text(2), before.text(2))
         self.assert_running(pane)
+        pane.keys("k")
+        self.wait_for_report(pane, "The first of two")
 
 
 class ClosedTerminalTest(StressCase):

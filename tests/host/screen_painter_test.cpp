@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,15 @@ void draw(Grid& grid, const std::vector<Text>& texts) {
             grid[t.row - 1][t.column - 1 + static_cast<int>(i)] = Cell{t.text[i], static_cast<std::uint8_t>(t.colour)};
 }
 
+// The PC's colours as its adapters show them.
+constexpr unsigned pcRgbValues[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 // How a cell of PC colour pc must show under a scheme: the terminal's colour by name
 // (ANSI's order is black, red, green, yellow, blue, magenta, cyan, white), bright as
-// bright colours or as bold, or none.
+// bright colours or as bold, the PC's own red, green and blue, or none.
 ModelCell expected(char ch, int pc, ColourScheme scheme) {
     static constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const bool bright = pc >= 8;
@@ -55,14 +62,25 @@ ModelCell expected(char ch, int pc, ColourScheme scheme) {
         case ColourScheme::plain: return {ch, -1, -1, false};
         case ColourScheme::boldOnly: return {ch, -1, -1, bright};
         case ColourScheme::eight: return {ch, ansiOfPc[pc & 7], 0, bright};
+        case ColourScheme::direct: return {ch, test::rgbColour(pcRgbValues[pc]), test::rgbColour(0), false};
         case ColourScheme::sixteen: break;
     }
     return {ch, ansiOfPc[pc & 7] + (bright ? 8 : 0), 0, false};
 }
 
-// The screens of a run, one after another: the title in two colourings, reports with
-// texts of every length class, the screen cleared to the search line, and a screen whose
-// last row is full to its last column.
+// Whether a colour the terminal shows is the one wanted: the same index, or red, green and
+// blue each within a step of 255 (black and blue may be sent a step greener, where an
+// entry would take their own numbers as palette indexes).
+bool sameColour(int shown, int wanted) {
+    if (shown < test::rgbColour(0) || wanted < test::rgbColour(0)) return shown == wanted;
+    for (int shift : {16, 8, 0})
+        if (std::abs(((shown >> shift) & 0xFF) - ((wanted >> shift) & 0xFF)) > 1) return false;
+    return true;
+}
+
+// The screens of a run, one after another: each of the sixteen colours, the title in two
+// colourings, reports with texts of every length class, the screen cleared to the search
+// line, and a screen whose last row is full to its last column.
 std::vector<std::vector<Text>> runScreens() {
     const std::string credit = "Quenlix 1.01 - reads the plain text that hides in your PC's memory chips";
     const std::string full(80, 'w');
@@ -89,7 +107,10 @@ std::vector<std::vector<Text>> runScreens() {
         return rows;
     };
     const std::string long89(89, 'x');
+    std::vector<Text> everyColour;
+    for (int colour = 0; colour < 16; ++colour) everyColour.push_back({3, 1 + 2 * colour, colour, "#"});
     return {
+        everyColour,
         {{2, 13, 10, "ROM-BIOS Quenlix version 1.01"},
          {5, 2, 9, "This program will search your PC's chips for hidden messages!"},
          {24, 1, 7, "Press a key..."},
@@ -113,6 +134,7 @@ struct PaintCase {
     int rows, columns;
     bool lineFeedReturns;
     bool noColor;
+    bool direct = false;  // the entry's setaf and setab take red, green and blue
 };
 void PrintTo(const PaintCase& c, std::ostream* os) {
     *os << c.type << " " << c.columns << "x" << c.rows << (c.lineFeedReturns ? " onlcr" : "")
@@ -131,13 +153,17 @@ TEST_P(PaintTest, TheTerminalShowsEachScreen) {
     ASSERT_TRUE(terminfo.ok()) << c.type << " is not in the terminfo database";
     const TerminalCapabilities& caps = terminfo.capabilities;
     const ColourScheme scheme =
-        ScreenPainter::usableScheme(caps, colourScheme(caps.colours, c.noColor ? "1" : nullptr));
+        ScreenPainter::usableScheme(caps, colourScheme(caps.colours, caps.directColours, c.noColor ? "1" : nullptr));
+    if (c.direct && !c.noColor) {
+        ASSERT_EQ(scheme, ColourScheme::direct) << c.type << " has direct colours";
+    }
     TerminalOutput out(-1);
     ScreenPainter painter(caps, scheme, LineEnds{true, c.lineFeedReturns, true}, out);
     painter.setSize(c.rows, c.columns);
     TerminalModel model(c.rows, c.columns, caps.autoMargins, caps.wrapsLate, c.lineFeedReturns,
                         caps.erasesInBackground);
-    const bool black = scheme == ColourScheme::eight || scheme == ColourScheme::sixteen;
+    const bool black = isColoured(scheme);
+    const int blackBackground = expected('x', 0, scheme).bg;
     // A terminal that wraps at once and cannot stop wrapping keeps its bottom-right cell as
     // erased: black only where erased cells take the background colour.
     const bool cornerKept = caps.autoMargins && !caps.wrapsLate && (caps.autoMarginsOff == nullptr);
@@ -162,12 +188,13 @@ TEST_P(PaintTest, TheTerminalShowsEachScreen) {
                 ASSERT_EQ(shown.ch, ch) << where;
                 if (ch == ' ') {
                     const bool blankBlack = black && (!corner || caps.erasesInBackground);
-                    ASSERT_EQ(shown.bg, blankBlack ? 0 : -1) << where << ": background of a blank cell";
+                    ASSERT_PRED2(sameColour, shown.bg, blankBlack ? blackBackground : -1)
+                        << where << ": background of a blank cell";
                     continue;
                 }
                 const ModelCell colour = expected(ch, want.fg, scheme);
-                ASSERT_EQ(shown.fg, colour.fg) << where;
-                ASSERT_EQ(shown.bg, colour.bg) << where;
+                ASSERT_PRED2(sameColour, shown.fg, colour.fg) << where << ", PC colour " << int{want.fg};
+                ASSERT_PRED2(sameColour, shown.bg, colour.bg) << where;
                 ASSERT_EQ(shown.bold, colour.bold) << where;
             }
         }
@@ -193,7 +220,24 @@ INSTANTIATE_TEST_SUITE_P(
         PaintCase{"vt100", 24, 80, true, false},
         PaintCase{"vt100", 25, 80, false, false},
         PaintCase{"ansi", 25, 80, true, false},
-        PaintCase{"cons25", 25, 80, true, false}),
+        PaintCase{"cons25", 25, 80, true, false},
+        // Every direct-colour entry of ncurses-term, each packing and indexing its own way.
+        PaintCase{"xterm-direct", 25, 80, true, false, true},
+        PaintCase{"xterm-direct", 25, 80, true, true, true},
+        PaintCase{"xterm-direct2", 25, 80, true, false, true},
+        PaintCase{"xterm-direct16", 25, 80, true, false, true},
+        PaintCase{"xterm-direct256", 25, 80, true, false, true},
+        PaintCase{"konsole-direct", 25, 80, true, false, true},
+        PaintCase{"vte-direct", 25, 80, true, false, true},
+        PaintCase{"kitty-direct", 25, 80, true, false, true},
+        PaintCase{"alacritty-direct", 25, 80, true, false, true},
+        PaintCase{"st-direct", 25, 80, true, false, true},
+        PaintCase{"mintty-direct", 25, 80, true, false, true},
+        PaintCase{"iterm2-direct", 25, 80, true, false, true},
+        PaintCase{"tmux-direct", 25, 80, true, false, true},
+        PaintCase{"mlterm-direct", 25, 80, true, false, true},
+        PaintCase{"nsterm-direct", 25, 80, true, false, true},
+        PaintCase{"vscode-direct", 25, 80, true, false, true}),
     [](const ::testing::TestParamInfo<PaintCase>& p) {
         std::string name = std::string(p.param.type) + "_" + std::to_string(p.param.columns) + "x" +
                            std::to_string(p.param.rows) + (p.param.lineFeedReturns ? "_onlcr" : "") +

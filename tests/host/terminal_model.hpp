@@ -9,9 +9,13 @@
 
 namespace quenlix::test {
 
+// A colour given by its red, green and blue (0xRRGGBB), as a ModelCell holds it: above
+// every palette index.
+constexpr int rgbColour(unsigned rgb) { return 0x1000000 + static_cast<int>(rgb & 0xFFFFFF); }
+
 struct ModelCell {
     char ch = ' ';
-    int fg = -1;  // -1: the terminal's own colour
+    int fg = -1;  // -1: the terminal's own colour; else a palette index, or an rgbColour
     int bg = -1;
     bool bold = false;
 };
@@ -131,18 +135,22 @@ private:
         if (b < 0x40 || b > 0x7E) return;
         state_ = State::ground;
         const bool privateMode = text_.size() > 2 && text_[2] == '?';
-        std::vector<int> p;
+        // Parameters between semicolons, each with its sub-parameters between colons.
+        std::vector<std::vector<int>> groups(1);
         int value = -1;
         for (std::size_t i = privateMode ? 3 : 2; i + 1 < text_.size(); ++i) {
             const char ch = text_[i];
             if (ch >= '0' && ch <= '9') {
                 value = (value < 0 ? 0 : value * 10) + (ch - '0');
-            } else if (ch == ';') {
-                p.push_back(value);
+            } else if (ch == ';' || ch == ':') {
+                groups.back().push_back(value);
                 value = -1;
+                if (ch == ';') groups.emplace_back();
             }
         }
-        p.push_back(value);
+        groups.back().push_back(value);
+        std::vector<int> p;
+        for (const std::vector<int>& group : groups) p.push_back(group[0]);
         auto param = [&](std::size_t i, int otherwise) { return i < p.size() && p[i] >= 0 ? p[i] : otherwise; };
         auto clampRow = [&](int r) { return r < 0 ? 0 : r >= rows_ ? rows_ - 1 : r; };
         auto clampColumn = [&](int c) { return c < 0 ? 0 : c >= columns_ ? columns_ - 1 : c; };
@@ -168,7 +176,7 @@ private:
             case 'X':
                 for (int c = column_; c < columns_ && c < column_ + param(0, 1); ++c) cell(row_, c) = erased();
                 return;
-            case 'm': return attributes(p);
+            case 'm': return attributes(groups);
             case 'r': row_ = 0, column_ = 0; return;
             case 'h':
             case 'l': return;  // insert mode and the like: never set here
@@ -190,9 +198,33 @@ private:
         }
     }
 
-    void attributes(const std::vector<int>& p) {
+    void attributes(const std::vector<std::vector<int>>& groups) {
+        std::vector<int> p;
+        for (const std::vector<int>& group : groups) p.push_back(group[0]);
+        auto rgb = [](int r, int g, int b) {
+            const bool valid = r >= 0 && r < 256 && g >= 0 && g < 256 && b >= 0 && b < 256;
+            return valid ? rgbColour(static_cast<unsigned>(r << 16 | g << 8 | b)) : -2;
+        };
         for (std::size_t i = 0; i < p.size(); ++i) {
             const int a = p[i] < 0 ? 0 : p[i];
+            const std::vector<int>& sub = groups[i];
+            int* colour = a == 38 ? &pen_.fg : a == 48 ? &pen_.bg : nullptr;
+            // ITU T.416's forms, 38:2:[space]:r:g:b and 38:5:n, and the older 38;2;r;g;b.
+            if (colour != nullptr && sub.size() > 1) {
+                const std::size_t n = sub.size();
+                if (sub[1] == 5 && n == 3)
+                    *colour = sub[2];
+                else if (sub[1] == 2 && (n == 5 || n == 6))
+                    *colour = rgb(sub[n - 3], sub[n - 2], sub[n - 1]);
+                else
+                    unknown_.push_back(text_);
+                continue;
+            }
+            if (colour != nullptr && i + 4 < p.size() && p[i + 1] == 2) {
+                *colour = rgb(p[i + 2], p[i + 3], p[i + 4]);
+                i += 4;
+                continue;
+            }
             if (a == 0)
                 pen_ = ModelCell{};
             else if (a == 1)

@@ -5,7 +5,8 @@ a test left open when the process exits; `waits` polls a state until it holds; `
 reads /proc, taking a process that ends mid-read as gone; `messages` is the rule of what
 counts as a message and where a report shows it; `tmux` runs the host programs in a
 private tmux server (pane_runner.py is what runs in its pane) and reads the screen back;
-`screen_model` runs the screen model (screen_model.cpp) over a segment; `dos` holds the
+`screen_model` runs the screen model (screen_model.cpp) over a segment; `terminal_stream`
+reads the bytes a program sent (the title's clock in them); `dos` holds the
 DOS suites' programs, display modes, title colours and no-EGA report; `picture` and
 `saved_screen` read DOS screens back from pixels and from video memory; `qemu_monitor`
 talks to QEMU's monitor (QMP)."""
