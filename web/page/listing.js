@@ -19,6 +19,10 @@ export class Listing {
         bar.append(this.copyButton, this.download);
         const scroll = document.createElement("div");
         scroll.className = "table-scroll";
+        // A region that scrolls is a stop for the keyboard, so it is named.
+        scroll.tabIndex = 0;
+        scroll.setAttribute("role", "region");
+        scroll.setAttribute("aria-label", "The listing's rows");
         this.table = document.createElement("table");
         this.table.className = "listing-table";
         this.table.innerHTML = "<caption></caption><thead><tr><th scope=\"col\">Offset</th>" +

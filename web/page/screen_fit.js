@@ -5,13 +5,18 @@
 const WHOLE_SCALE_FILL = 0.8;
 
 // The CSS width of a picture width x height pixels in a box availableWidth x availableHeight
-// CSS pixels, at ratio device pixels a CSS pixel.
+// CSS pixels, at ratio device pixels a CSS pixel. A scaled picture is a whole number of
+// device pixels wide and high (a step of width / g by height / g, g their greatest common
+// divisor), so that each of its pixels lands where nearest-neighbour sampling puts it.
 export function fittedWidth(width, height, availableWidth, availableHeight, ratio) {
     const fit = Math.max(1, Math.min(availableWidth, availableHeight * width / height));
     const whole = Math.floor(fit * ratio / width);
     if (whole >= 1 && whole * width >= WHOLE_SCALE_FILL * fit * ratio) return whole * width / ratio;
-    return fit;
+    const step = width / divisor(width, height);
+    return Math.max(step, Math.floor(fit * ratio / step) * step) / ratio;
 }
+
+const divisor = (a, b) => (b === 0 ? a : divisor(b, a % b));
 
 // The width of element's parent that its content may take, in CSS pixels, never more than
 // the viewport's.
