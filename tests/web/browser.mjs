@@ -110,6 +110,8 @@ async function answer(request, served) {
     const url = new URL(request.url());
     await served.held.get(url.pathname);
     if (url.protocol === "blob:" || url.protocol === "data:") return request.continue();
+    // The page opened as a file, from its own folder only.
+    if (url.protocol === "file:" && url.pathname.startsWith(PAGE_DIR + path.sep)) return request.continue();
     const file = url.origin === ORIGIN ? pageFile(url.pathname) : null;
     if (!file) {
         served.refused.push(request.url());
