@@ -181,17 +181,19 @@ async function titleOf(page, give, program = "quenchip") {
     await waitFor(page, "the title screen", (cells) => titleMismatches(cells, program));
 }
 
-// The screen as the window shows it: a screenshot of the viewport, each of the picture's
-// pixels read at its centre, and { scale, even }: device pixels a picture pixel, and whether
-// every picture pixel is the same whole number of device pixels wide and high.
-async function shownScreen(page) {
-    const box = await page.$eval("#rom-screen", (e) => {
-        e.scrollIntoView();
-        const r = e.getBoundingClientRect();
-        return { x: r.x, y: r.y, width: r.width, height: r.height, ratio: devicePixelRatio,
-            viewWidth: document.documentElement.clientWidth, viewHeight: innerHeight,
-            scrollWidth: document.documentElement.scrollWidth, rendering: getComputedStyle(e).imageRendering };
-    });
+// Where the screen is in the window, scrolled into view, in CSS pixels.
+const screenBox = (page) => page.$eval("#rom-screen", (e) => {
+    e.scrollIntoView();
+    const r = e.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height, ratio: devicePixelRatio,
+        viewWidth: document.documentElement.clientWidth, viewHeight: innerHeight,
+        scrollWidth: document.documentElement.scrollWidth, rendering: getComputedStyle(e).imageRendering };
+});
+
+// The screen at box as the window shows it: a screenshot of the viewport, each of the
+// picture's pixels read at its centre, and { scale, even }: device pixels a picture pixel,
+// and whether every picture pixel is the same whole number of device pixels wide and high.
+async function shownScreen(page, box) {
     const png = await page.screenshot({ type: "png" });
     const converted = spawnSync("convert", ["png:-", "-depth", "8", "rgba:-"], { input: png, maxBuffer: 1 << 28 });
     const shotWidth = Math.round(box.viewWidth * box.ratio);
@@ -215,7 +217,7 @@ async function shownScreen(page) {
             }
         }
     }
-    return { box, scale, even, cells: decodeCells(picture, 640, 400) };
+    return { scale, even, cells: decodeCells(picture, 640, 400) };
 }
 
 // Window sizes at device pixel ratios, and what the screen is there: a whole multiple of
@@ -238,11 +240,12 @@ test("the screen fits every window, crisp where a whole multiple fills 80 % of t
             await page.setViewport({ width, height, deviceScaleFactor: ratio, hasTouch: touch, isMobile: touch });
             await openPage(browser, "quenchip");
             await titleOf(page, () => choose(page, `${SEABIOS}/bios.bin`));
-            const shown = await shownScreen(page);
-            const { box, scale } = shown;
+            const box = await screenBox(page);
             assert.ok(box.x >= 0 && box.x + box.width <= box.viewWidth && box.height <= box.viewHeight,
                 `${where}: the screen (${JSON.stringify(box)}) is not inside the viewport`);
             assert.ok(box.scrollWidth <= box.viewWidth, `${where}: the page scrolls sideways`);
+            const shown = await shownScreen(page, box);
+            const { scale } = shown;
             assert.ok(Math.abs(box.width / box.height - 1.6) < 0.01, `${where}: the picture is not 640 x 400 in shape`);
             assert.deepEqual(titleMismatches(shown.cells, "quenchip"), [], `${where}: the title as shown`);
             if (expected === "scaled") {
@@ -257,6 +260,24 @@ test("the screen fits every window, crisp where a whole multiple fills 80 % of t
             console.log(`${where}: ${box.width} x ${box.height} CSS pixels, ${scale.toFixed(3)} device pixels a pixel` +
                 (expected === "scaled" ? ", scaled to the width" : ", whole"));
         }
+        // Fullscreen: the screen alone, fitted to the whole screen by the same rule.
+        await page.setViewport({ width: 1400, height: 1000, deviceScaleFactor: 1 });
+        await openPage(browser, "quenchip");
+        await titleOf(page, () => choose(page, `${SEABIOS}/bios.bin`));
+        await page.click("#rom-fullscreen");
+        await waitInPage(page, "the screen alone", () => document.fullscreenElement?.id === "rom-stage" &&
+            document.getElementById("rom-screen").getBoundingClientRect().width);
+        const alone = await page.evaluate(() => {
+            const r = document.getElementById("rom-screen").getBoundingClientRect();
+            return { x: r.x, y: r.y, width: r.width, height: r.height, viewWidth: innerWidth, viewHeight: innerHeight,
+                shown: [...document.getElementById("rom-stage").children].map((e) => e.id) };
+        });
+        assert.deepEqual(alone.shown, ["rom-screen"]);
+        assert.ok(alone.x >= 0 && alone.y >= 0 && alone.x + alone.width <= alone.viewWidth && alone.y + alone.height <= alone.viewHeight,
+            `in full screen: ${JSON.stringify(alone)}`);
+        assert.ok(alone.width % 640 === 0 || alone.width >= 0.8 * Math.min(alone.viewWidth, alone.viewHeight * 1.6) - 8,
+            `in full screen: ${alone.width} wide`);
+        await page.evaluate(() => document.exitFullscreen());
         checkServed(served);
     } finally {
         await browser.close();
