@@ -122,10 +122,16 @@ for (const [what, noScript, address, shown, text] of UNSERVED) {
             const { page } = browser;
             if (noScript) await page.setJavaScriptEnabled(false);
             await page.goto(address);
-            const visible = await page.evaluate(() => [...document.querySelectorAll("body > .message, body > noscript")]
-                .filter((e) => e.checkVisibility()).map((e) => e.textContent).join("\n"));
-            assert.match(visible, text, `shown: ${JSON.stringify(visible)}`);
-            assert.equal(visible.split("\n\n").length, 1, "both lines shown");
+            // The line for a page not served shows after a moment (a served page never shows it).
+            const deadline = Date.now() + 5000;
+            let visible = [];
+            while (visible.length === 0 && Date.now() < deadline) {
+                visible = await page.evaluate(() => [...document.querySelectorAll("body > .message, body > noscript")]
+                    .filter((e) => e.checkVisibility({ visibilityProperty: true })).map((e) => e.textContent));
+                if (visible.length === 0) await new Promise((resolve) => setTimeout(resolve, 50));
+            }
+            assert.equal(visible.length, 1, `shown: ${JSON.stringify(visible)}`);
+            assert.match(visible[0], text);
         } finally {
             await browser.close();
         }

@@ -420,9 +420,20 @@ test("the browser keeps its own keys: none is given to the program", async () =>
     }
 });
 
-// A file given while the page has not yet had this file of its own: run once it comes.
-for (const late of ["/rom_view.js", "/quenchip.wasm"]) {
-    test(`a file chosen before ${late} has come is run`, async () => {
+// A file given, chosen or dropped, while a file of the page's own has not come: run once it
+// comes.
+const LATE = [
+    ["/rom_view.js", "chosen", (page) => choose(page, small)],
+    ["/quenchip.wasm", "chosen", (page) => choose(page, small)],
+    ["/rom_view.js", "dropped", (page, bytes) => page.evaluate((base64) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], "small.rom"));
+        document.getElementById("rom-drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, bytes.toString("base64"))],
+];
+
+for (const [late, how, give] of LATE) {
+    test(`a file ${how} before ${late} has come is run`, async () => {
         const browser = await openBrowser();
         try {
             const { page, served } = browser;
@@ -430,10 +441,12 @@ for (const late of ["/rom_view.js", "/quenchip.wasm"]) {
             served.held.set(late, new Promise((resolve) => { release = resolve; }));
             await page.goto(`${ORIGIN}/index.html#rom`);
             while (!served.requests.includes("/quenlix.js")) await new Promise((resolve) => setTimeout(resolve, 20));
-            await choose(page, small);
+            await waitInPage(page, "the page's module", () => window.quenlix);
+            await give(page, fs.readFileSync(small));
             release();
             await waitInPage(page, "the first title frame", () => window.quenlix.views.rom?.firstFrameAt);
             await waitFor(page, "the title screen", (cells) => titleMismatches(cells, "quenchip"));
+            assert.match(await page.$eval("#rom-status", (e) => e.textContent), /"small\.rom"/);
             checkServed(served);
         } finally {
             await browser.close();
