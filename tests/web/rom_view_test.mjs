@@ -6,7 +6,11 @@
 // exactly, and the notice above the screen the line it prints on standard error (none for
 // a file of exactly 64 KB); the pauses end by keys with and without a character, by taps
 // on the screen or by the page's "Press a key" button, and each report is announced as it
-// comes. Files that cannot be used get their one-line message and no run.
+// comes. Files that cannot be used get their one-line message and no run. Then the page
+// for every visitor: the screen read back from screenshots at window sizes from a phone
+// to 4K, the title's colour changes with and without calm motion, a keyboard-only visit,
+// the browser's keys, files given early or twice, the samples, two ROMs compared, and a
+// run in Firefox ESR.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -56,6 +60,14 @@ async function openPage(browser, program) {
 async function choose(page, file) {
     const input = await page.$("#rom-file");
     await input.uploadFile(file);
+}
+
+// The file chooser that open() opens; the browser is told to hand it over before open() runs.
+async function fileChooser(page, open) {
+    const opened = page.waitForFileChooser();
+    await page.evaluate(() => 0); // a round trip: the interception is on
+    await open();
+    return opened;
 }
 
 // The listing table's rows as the lines of --list.
@@ -368,7 +380,7 @@ test("a keyboard-only visit: every control in order, a file chosen and run, the 
         await tab(chooserAt, true);
         assert.deepEqual(reached.splice(0), [...TAB_ORDER.slice(0, chooserAt + 1)].reverse());
         await tab(chooserAt);
-        const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press("Enter")]);
+        const chooser = await fileChooser(page, () => page.keyboard.press("Enter"));
         await titleOf(page, () => chooser.accept([`${SEABIOS}/bios.bin`]));
         assert.equal(await focused(page), "rom-choose", "the run took the focus");
         await waitInPage(page, "the listing", () => !document.getElementById("listing").hidden);
@@ -517,7 +529,7 @@ test("two ROMs compared: listings lined up by offset, the diff diff -u's", async
         await page.focus(".compare-side[data-side='0'] .compare-choose");
         await waitInPage(page, "the compare panel", () => window.quenlix.views.rom.compare);
         await page.select(".compare-side[data-side='0'] .compare-sample", "bios.bin");
-        const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(".compare-side[data-side='1'] .compare-choose")]);
+        const chooser = await fileChooser(page, () => page.click(".compare-side[data-side='1'] .compare-choose"));
         await chooser.accept([second]);
         await waitInPage(page, "the comparison", () => !document.getElementById("compare-result").hidden);
         await waitInPage(page, "both sides named", () => [...document.querySelectorAll(".compare-name")].every((e) => e.textContent));

@@ -1,9 +1,8 @@
 // The real-PC view's listing: what the emulated PC's segment (F000 for quenchip, FFFF for
 // quenlow) holds once the program's title is up, walked by the programs' WebAssembly build
-// as the ROM view's are.
+// as the ROM view's are. The listing's code and the program's WebAssembly are fetched only
+// then, so that the view's weight and time to its first title frame stay its own.
 import { INFO_ADDRESS, INFO_BYTES, readInfo } from "./floppy.js";
-import { Listing } from "./listing.js";
-import { LIST_SEGMENT, listingOf } from "./program_modules.js";
 
 const SEGMENTS = { quenchip: 0xF000, quenlow: 0xFFFF };
 const TITLE_POLL_MS = 250;
@@ -22,6 +21,8 @@ export async function listPcSegment(emulator, program) {
         await new Promise((resolve) => setTimeout(resolve, TITLE_POLL_MS));
         if (latest !== emulator) return;
     }
+    const [{ Listing }, { LIST_SEGMENT, listingOf }] = await Promise.all([import("./listing.js"), import("./program_modules.js")]);
+    if (latest !== emulator) return;
     const segment = SEGMENTS[program];
     const bytes = emulator.read_memory(segment * 16, SEGMENT_BYTES);
     const name = `${segment.toString(16).toUpperCase()}.bin`;
