@@ -526,8 +526,6 @@ test("two ROMs compared: listings lined up by offset, the diff diff -u's", async
     try {
         const { page, served } = browser;
         await openPage(browser, "quenchip");
-        await page.focus(".compare-side[data-side='0'] .compare-choose");
-        await waitInPage(page, "the compare panel", () => window.quenlix.views.rom.compare);
         await page.select(".compare-side[data-side='0'] .compare-sample", "bios.bin");
         const chooser = await fileChooser(page, () => page.click(".compare-side[data-side='1'] .compare-choose"));
         await chooser.accept([second]);

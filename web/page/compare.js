@@ -29,7 +29,7 @@ export class Compare {
                 input.value = "";
                 if (file) this.give(index, file, name);
             });
-            sample.addEventListener("change", async () => {
+            const fetchSample = async () => {
                 if (!sample.value) return;
                 try {
                     const response = await fetch(sample.value);
@@ -38,7 +38,11 @@ export class Compare {
                 } catch (error) {
                     this.say(`the sample ${sample.value} could not be fetched: ${error.message}`);
                 }
-            });
+            };
+            sample.addEventListener("change", fetchSample);
+            // What was chosen before this panel was made.
+            if (input.files.length) input.dispatchEvent(new Event("change"));
+            else fetchSample();
         }
     }
 

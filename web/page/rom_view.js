@@ -187,7 +187,6 @@ export class RomView {
         this.lines = [];
         this.firstFrameAt = null;
         this.calm = calmMotion();
-        this.compare = null; // a promise of the compare panel, made when first used
         onCalmMotionChange((calm) => {
             this.calm = calm;
             if (!calm) this.run?.present();
@@ -212,12 +211,9 @@ export class RomView {
         for (const button of document.querySelectorAll("#rom-drop .sample")) {
             button.addEventListener("click", () => this.openSample(button.dataset.sample));
         }
-        const compare = document.getElementById("compare");
-        const startCompare = () => {
-            this.compare ??= import("./compare.js").then((module) => new module.Compare(compare, () => this.program));
-        };
-        compare.addEventListener("focusin", startCompare);
-        compare.addEventListener("pointerdown", startCompare);
+        // Fetched after the view's own files: what was chosen there meanwhile is taken up.
+        this.compare = import("./compare.js")
+            .then((module) => new module.Compare(document.getElementById("compare"), () => this.program));
         this.showStatus("no file yet: drop one above, choose one, or try a sample");
     }
 
