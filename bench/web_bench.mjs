@@ -60,7 +60,7 @@ async function romView(browser) {
     await page.goto(`${served.origin}/index.html#rom`);
     const ready = await waitInPage(page, "the ROM view", () => window.quenlix.views.rom && performance.now());
     // A person takes longer to pick a file than the view takes to fetch its program.
-    await page.evaluate(() => window.quenlix.views.rom.programModule("quenchip"));
+    await page.evaluate(() => import("./program_modules.js").then((modules) => modules.programModule("quenchip")));
     await page.evaluate(() => document.getElementById("rom-file").addEventListener("change",
         (event) => { window.chosenAt = event.timeStamp; }, { once: true }));
     await (await page.$("#rom-file")).uploadFile(BIOS);

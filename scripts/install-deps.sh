@@ -15,6 +15,8 @@ packages=(
     man-db mandoc lintian zip dpkg-dev bash-completion
     busybox-static                     # tests/vm: a virtual PC with a real /dev/mem (its kernel: tests/vm/kernel.sh)
     emscripten nodejs chromium         # the web page and its browser tests
+    bochsbios vgabios                  # the ROM view's samples
+    firefox-esr                        # the page's tests in a second browser engine
 )
 # npm comes with some builds of nodejs (which then conflict with Debian's npm package).
 needs_npm=1

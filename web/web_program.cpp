@@ -43,6 +43,10 @@ EM_JS(void, pageListingLine, (const char* line, int length), {
 // The listing is whole: the page shows it at once.
 EM_JS(void, pageListingEnd, (), { Module.page.listingEnd(); });
 EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
+// What the page asks for: a whole run over its ROM file (runWhole), that file's listing
+// alone (listRom), or the listing of a file that is the segment itself, as a PC's memory
+// holds it (listSegment).
+EM_JS(int, pageRunKind, (), { return Module.page.runKind(); });
 // clang-format on
 
 // Tells the page why the file cannot be used, in the words the terminal uses.
@@ -88,6 +92,19 @@ bool placeRom(const WebProgram& program) {
     return true;
 }
 
+enum RunKind { runWhole = 0, listRom = 1, listSegment = 2 };
+
+// Fills segmentBytes with the page's file, which holds the whole segment; tells the page
+// and returns false when it cannot be read.
+bool placeSegment(const WebProgram& program) {
+    if (pageFileSize() != static_cast<double>(segmentSize) ||
+        pageReadFile(0, segmentSize, segmentBytes) != segmentSize) {
+        problem(program, "it is not the 64 KB of one segment");
+        return false;
+    }
+    return true;
+}
+
 void sendListing(MemoryReader& memory, std::uint16_t segment) {
     listMessages(memory, segment, [&](const FoundMessage& found) {
         char line[16 + maxMessageLength];
@@ -102,12 +119,17 @@ void sendListing(MemoryReader& memory, std::uint16_t segment) {
 }  // namespace
 
 int webMain(const WebProgram& program) {
-    if (!placeRom(program)) {
+    const int kind = pageRunKind();
+    if (!(kind == listSegment ? placeSegment(program) : placeRom(program))) {
         pageEnded(1);
         return 1;
     }
     SegmentBytes memory;
     sendListing(memory, program.profile.segment);
+    if (kind != runWhole) {
+        pageEnded(0);
+        return 0;
+    }
     CanvasDevice device;
     Console console(device);
     const int status = runSearchProgram(console, memory, program.profile);

@@ -12,7 +12,9 @@ struct WebProgram {
 };
 
 // Runs the program over the page's file and returns its exit status: the run's own, or 1
-// when the file cannot be used (the page is told why, and nothing is drawn).
+// when the file cannot be used (the page is told why, and nothing is drawn). When the page
+// asks for the listing alone (of the file as a ROM, or of the file as the segment itself),
+// only the listing is sent, and the status is 0.
 int webMain(const WebProgram& program);
 
 }  // namespace quenlix

@@ -48,6 +48,8 @@ EM_JS(std::uint32_t, pageClock, (), {
     const seconds = (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
     return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
 });
+// The program waits for a key with nothing moving on the screen: a report is up.
+EM_JS(void, pageWaitingForKey, (), { Module.page.waitingForKey(); });
 EM_JS(void, pageFail, (const char* report), { Module.page.fail(UTF8ToString(report)); });
 // clang-format on
 
@@ -76,6 +78,7 @@ bool CanvasDevice::pollKey(Key& key) {
 
 Key CanvasDevice::waitKey() {
     show();
+    pageWaitingForKey();
     const int packed = pageTakeKey();
     return unpackKey(packed != 0 ? packed : pageNextKey());
 }

@@ -14,6 +14,7 @@ const NODE_MODULES = process.env.QUENLIX_NODE_MODULES || path.resolve("build/dev
 const puppeteer = createRequire(path.join(NODE_MODULES, "index.js"))("puppeteer-core");
 
 export const CHROMIUM = process.env.QUENLIX_CHROMIUM || "/usr/bin/chromium";
+export const FIREFOX = process.env.QUENLIX_FIREFOX || "/usr/bin/firefox-esr";
 export const PAGE_DIR = process.env.QUENLIX_WEB_PAGE_DIR || path.resolve("build/dev/web-page/page");
 // Where the page is served from: an address on this machine that nothing listens on, since
 // every request is answered here.
@@ -29,13 +30,15 @@ const TYPES = {
 // 127.0.0.1, so that no request waits on this process, and the browser resolves no other
 // host; the page's origin is then served.origin, not ORIGIN. With { origin } the page is
 // served there by a server of the caller's, and a request elsewhere or one it fails is refused.
-export async function openBrowser({ server = false, origin = null } = {}) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-chromium-"));
-    const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+// With { firefox: true }, Debian's Firefox ESR over WebDriver BiDi in place of Chromium.
+// served.held maps a path to a promise that its answer waits for (a file the page gets late).
+export async function openBrowser({ server = false, origin = null, firefox = false } = {}) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-browser-"));
+    const args = firefox ? ["--headless"] : ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         `--user-data-dir=${profile}`, "--window-size=1024,1400"];
-    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
-    const served = { requests: [], refused: [], errors: [], origin: origin ?? ORIGIN };
+    if (!firefox && process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
+    const served = { requests: [], refused: [], errors: [], origin: origin ?? ORIGIN, held: new Map() };
     let listener = null;
     let browser;
     try {
@@ -47,7 +50,9 @@ export async function openBrowser({ server = false, origin = null } = {}) {
         if (server || origin) args.push("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1");
         // Over a pipe, the browser ends with this process, even one killed (by ctest's
         // TIMEOUT, say), where over a socket it would stay on with its profile.
-        browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile, pipe: true });
+        browser = firefox
+            ? await puppeteer.launch({ browser: "firefox", executablePath: FIREFOX, args, headless: true, userDataDir: profile })
+            : await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true, userDataDir: profile, pipe: true });
     } catch (error) {
         listener?.close();
         fs.rmSync(profile, { recursive: true, force: true });
@@ -63,9 +68,15 @@ export async function openBrowser({ server = false, origin = null } = {}) {
         }
     };
     try {
-        await browser.defaultBrowserContext().overridePermissions(served.origin, ["clipboard-read", "clipboard-sanitized-write"]);
+        if (!firefox) {
+            await browser.defaultBrowserContext().overridePermissions(served.origin, ["clipboard-read", "clipboard-sanitized-write"]);
+        }
         const page = await browser.newPage();
         page.on("pageerror", (error) => served.errors.push(String(error)));
+        // What the Content-Security-Policy refuses, the browser says on the console.
+        page.on("console", (message) => {
+            if (/Content.Security.Policy/i.test(message.text())) served.errors.push(message.text());
+        });
         if (origin) {
             page.on("response", (response) => record(response, served));
             page.on("requestfailed", (request) => served.refused.push(`${request.url()} (${request.failure()?.errorText})`));
@@ -99,9 +110,12 @@ function serve(request, response, served) {
     response.end(fs.readFileSync(file));
 }
 
-function answer(request, served) {
+async function answer(request, served) {
     const url = new URL(request.url());
+    await served.held.get(url.pathname);
     if (url.protocol === "blob:" || url.protocol === "data:") return request.continue();
+    // The page opened as a file, from its own folder only.
+    if (url.protocol === "file:" && url.pathname.startsWith(PAGE_DIR + path.sep)) return request.continue();
     const file = url.origin === ORIGIN ? pageFile(url.pathname) : null;
     if (!file) {
         served.refused.push(request.url());
@@ -181,4 +195,24 @@ export async function canvasPixels(page, context) {
 export function checkServed(served) {
     if (served.refused.length) throw new Error(`requests outside the page's folder: ${served.refused.join(", ")}`);
     if (served.errors.length) throw new Error(`errors in the page: ${served.errors.join("; ")}`);
+}
+
+// What a click on the link selector downloads, through the browser's own download (the
+// page's Content-Security-Policy lets no script of it read a blob: address): { name, text }.
+export async function downloaded(browser, selector, timeoutMs = 10000) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-download-"));
+    try {
+        const session = await browser.page.createCDPSession();
+        await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+        await browser.page.click(selector);
+        const deadline = Date.now() + timeoutMs;
+        for (;;) {
+            const names = fs.readdirSync(folder).filter((name) => !name.endsWith(".crdownload"));
+            if (names.length === 1) return { name: names[0], text: fs.readFileSync(path.join(folder, names[0]), "latin1") };
+            if (Date.now() > deadline) assert.fail(`never downloaded from ${selector}: ${fs.readdirSync(folder).join(", ")}`);
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
 }

@@ -1,13 +1,18 @@
-// The page around the programs: the licences it shows for what it ships, and the emulator
+// The page around the programs: the licences it shows for what it ships, the emulator
 // running only while someone can see it (paused when the page is hidden or the ROM view
-// shown, running again when it comes back).
+// shown, running again when it comes back), its hygiene (the Content-Security-Policy,
+// dark controls, a line for a page not served or without JavaScript), and the real-PC
+// view's listing of its live segment.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import test from "node:test";
-import { ORIGIN, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
+import { ORIGIN, PAGE_DIR, checkServed, openBrowser, skipUnlessReady, waitInPage } from "./browser.mjs";
 
 skipUnlessReady();
+const HOST_BIN = process.env.QUENLIX_HOST_BIN_DIR || path.resolve("build/dev/bin");
 
 test("the licences of Quenlix, v86 and SeaBIOS, with the firmware's source package", async () => {
     const [source, version] = execFileSync("dpkg-query", ["-W", "-f=${source:Package} ${source:Version}", "seabios"],
@@ -70,3 +75,94 @@ test("the emulator pauses while the page is hidden or the other view shown", asy
         await browser.close();
     }
 });
+
+const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; style-src 'self'; img-src 'self' data:";
+
+test("hygiene: the Content-Security-Policy holds, dark controls, the source linked", async () => {
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        await page.goto(`${ORIGIN}/index.html#rom`);
+        await waitInPage(page, "the ROM view", () => window.quenlix.views.rom);
+        const seen = await page.evaluate(() => ({
+            policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+            scheme: getComputedStyle(document.documentElement).colorScheme,
+            unserved: getComputedStyle(document.getElementById("unserved")).display,
+            source: document.querySelector('footer a[href="licences.html#source"]') !== null,
+        }));
+        assert.deepEqual(seen, { policy: POLICY, scheme: "dark", unserved: "none", source: true });
+        // The policy is in force: a script written into the page does not run.
+        const ran = await page.evaluate(() => {
+            const script = document.createElement("script");
+            script.textContent = "window.inlineRan = true";
+            document.head.append(script);
+            return window.inlineRan === true;
+        });
+        assert.equal(ran, false, "an inline script ran");
+        assert.ok(served.errors.some((error) => /Content.Security.Policy/i.test(error)), "the refusal was not reported");
+        served.errors.length = 0;
+        await page.goto(`${ORIGIN}/licences.html`);
+        assert.ok((await page.$eval("#source", (e) => e.nextElementSibling.textContent)).includes("bash scripts/web.sh"));
+        checkServed(served);
+    } finally {
+        await browser.close();
+    }
+});
+
+// The page as a file (no server) and with no JavaScript: a line that says what to do.
+const UNSERVED = [
+    ["opened from file://", false, `file://${PAGE_DIR}/index.html`, "#unserved", /serve its\s+folder.*bash scripts\/web\.sh/s],
+    ["without JavaScript", true, `${ORIGIN}/index.html`, "noscript + *", /turn\s+JavaScript on/],
+];
+
+for (const [what, noScript, address, shown, text] of UNSERVED) {
+    test(`the page ${what} says what to do`, async () => {
+        const browser = await openBrowser();
+        try {
+            const { page } = browser;
+            if (noScript) await page.setJavaScriptEnabled(false);
+            await page.goto(address);
+            // The line for a page not served shows after a moment (a served page never shows it).
+            const deadline = Date.now() + 5000;
+            let visible = [];
+            while (visible.length === 0 && Date.now() < deadline) {
+                visible = await page.evaluate(() => [...document.querySelectorAll("body > .message, body > noscript")]
+                    .filter((e) => e.checkVisibility({ visibilityProperty: true })).map((e) => e.textContent));
+                if (visible.length === 0) await new Promise((resolve) => setTimeout(resolve, 50));
+            }
+            assert.equal(visible.length, 1, `shown: ${JSON.stringify(visible)}`);
+            assert.match(visible[0], text);
+        } finally {
+            await browser.close();
+        }
+    });
+}
+
+// The real-PC view's listing: --list over the segment as the emulated PC holds it.
+for (const [program, segment] of [["quenchip", 0xF000], ["quenlow", 0xFFFF]]) {
+    test(`the real PC's listing (${program}) is --list over its live segment`, async () => {
+        const browser = await openBrowser();
+        const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quenlix-pc-listing-"));
+        try {
+            const { page, served } = browser;
+            await page.goto(`${ORIGIN}/index.html`);
+            if (program !== "quenchip") {
+                // Once the first PC is up: a change while it starts is the PC view's own case.
+                await waitInPage(page, "the first title", () => window.quenlix.views.pc?.info()?.polls > 0);
+                await page.select("#program", program);
+            }
+            await waitInPage(page, "the listing", (p) => !document.getElementById("pc-listing").hidden &&
+                document.querySelector("#pc-listing caption").textContent.startsWith(p), program, 60000);
+            const rows = await page.$$eval("#pc-listing tbody tr", (trs) => trs.map((tr) => `${[...tr.cells].map((c) => c.textContent).join("\t")}\n`).join(""));
+            const bytes = Buffer.from(await page.evaluate((at) => btoa(String.fromCharCode(...window.quenlix.views.pc.emulator.read_memory(at, 0x10000))), segment * 16), "base64");
+            const image = path.join(scratch, "memory.bin");
+            fs.writeFileSync(image, Buffer.concat([Buffer.alloc(segment * 16), bytes]));
+            const listing = execFileSync(path.join(HOST_BIN, program), ["--list", "--image", image], { encoding: "latin1" });
+            assert.equal(rows, listing);
+            checkServed(served);
+        } finally {
+            await browser.close();
+            fs.rmSync(scratch, { recursive: true, force: true });
+        }
+    });
+}

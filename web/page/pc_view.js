@@ -85,6 +85,7 @@ export class PcView {
                 disable_speaker: true,
             });
             this.emulator = emulator;
+            document.dispatchEvent(new CustomEvent("pc-emulator", { detail: { emulator } }));
             emulator.add_listener("emulator-ready", () => {
                 if (emulator !== this.emulator) return;
                 this.ready = true;

@@ -1,7 +1,14 @@
-// The ROM view: a file the user drops or chooses, walked by the programs' WebAssembly build
-// (quenchip.js, quenlow.js) on a canvas, with the listing of what the walk finds. Each file
-// or program change starts a new run; the run before it is dropped where it waits.
-import { packedKey } from "./screen_keys.js";
+// The ROM view: a file the user drops or chooses (or a sample the page carries), walked by
+// the programs' WebAssembly build on a canvas, with the listing of what the walk finds.
+// Each file or program change starts a new run; the run before it is dropped where it waits.
+import { calmMotion, onCalmMotionChange } from "./calm_motion.js";
+import { Listing, splitLine } from "./listing.js";
+import { RUN_WHOLE, programModule, startProgram } from "./program_modules.js";
+import { LEAVE_KEY, TAP_KEY, browserKeeps, packedKey } from "./screen_keys.js";
+import { fitScreen } from "./screen_fit.js";
+
+// With calm motion, the canvas is shown at most this often (3 times a second, and a margin).
+const CALM_PERIOD_MS = 350;
 
 // One run of a program over a file: the page's side of the WebAssembly device.
 class Run {
@@ -15,19 +22,46 @@ class Run {
         this.wake = null;
         this.image = null;
         this.frames = 0;
+        this.pendingRows = 0;
+        this.shownAt = -Infinity;
+        this.presentTimer = null;
+        this.reports = 0;
     }
 
     close() {
         this.closed = true; // its waits never end: the run is left to the garbage collector
+        clearTimeout(this.presentTimer);
+    }
+
+    runKind() {
+        return RUN_WHOLE;
     }
 
     takePicture(heap, pointer, width, height) {
         this.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4), width, height);
     }
 
-    // Puts the rows (bit r - 1 for row r) of the picture on the canvas, each run of
-    // neighbouring rows at once.
+    // Puts the rows (bit r - 1 for row r) of the picture on the canvas, at once or, with
+    // calm motion, once CALM_PERIOD_MS have passed since the last time (the picture then
+    // shown is the newest, so nothing the program drew is lost).
     showRows(rows) {
+        if (this.closed || rows === 0) return;
+        this.pendingRows |= rows;
+        const now = performance.now();
+        const due = this.shownAt + CALM_PERIOD_MS;
+        if (!this.view.calm || now >= due) {
+            this.present();
+        } else if (this.presentTimer === null) {
+            this.presentTimer = setTimeout(() => this.present(), due - now);
+        }
+    }
+
+    // The pending rows on the canvas, each run of neighbouring rows at once.
+    present() {
+        clearTimeout(this.presentTimer);
+        this.presentTimer = null;
+        const rows = this.pendingRows;
+        this.pendingRows = 0;
         if (this.closed || rows === 0) return;
         const cell = this.image.height / 25;
         for (let row = 0; row < 25;) {
@@ -40,11 +74,14 @@ class Run {
             this.view.context.putImageData(this.image, 0, 0, 0, row * cell, this.image.width, (end - row) * cell);
             row = end;
         }
-        if (this.frames++ === 0) this.view.firstFrameAt = performance.now();
+        this.shownAt = performance.now();
+        if (this.frames++ === 0) this.view.firstFrameAt = this.shownAt;
     }
 
+    // A key from the visitor; what it makes the program draw is shown at once.
     key(packed) {
         if (this.closed) return;
+        this.shownAt = -Infinity;
         if (this.keyWaiter) {
             const waiter = this.keyWaiter;
             this.keyWaiter = null;
@@ -77,6 +114,11 @@ class Run {
 
     nextKey() {
         return new Promise((resolve) => { this.keyWaiter = resolve; });
+    }
+
+    // A report is up: the walk shows the listing's lines in order, one a report.
+    waitingForKey() {
+        if (!this.closed) this.view.announceReport(++this.reports);
     }
 
     fileSize() {
@@ -124,57 +166,63 @@ class Run {
 }
 
 export class RomView {
-    constructor() {
+    // program: the one to run first (quenchip or quenlow).
+    constructor(program) {
         this.canvas = document.getElementById("rom-screen");
         // Drawn through an OffscreenCanvas where there is one: its frames go to the screen
         // without a frame of the page's own, at about half the processor time.
         this.context = this.canvas.transferControlToOffscreen
             ? this.canvas.transferControlToOffscreen().getContext("2d")
             : this.canvas.getContext("2d");
+        this.stage = document.getElementById("rom-stage");
         this.message = document.getElementById("rom-message");
         this.noticeLine = document.getElementById("rom-notice");
         this.status = document.getElementById("rom-status");
-        this.listing = document.getElementById("listing");
-        this.listingText = document.getElementById("listing-lines");
-        this.download = document.getElementById("listing-download");
-        this.program = "quenchip";
+        this.report = document.getElementById("rom-report");
+        this.listingSection = document.getElementById("listing");
+        this.listing = new Listing(this.listingSection.querySelector(".listing"));
+        this.program = program;
         this.file = null;
         this.run = null;
         this.lines = [];
-        this.modules = {};
         this.firstFrameAt = null;
-        this.downloadUrl = null;
+        this.calm = calmMotion();
+        onCalmMotionChange((calm) => {
+            this.calm = calm;
+            if (!calm) this.run?.present();
+        });
+        fitScreen(this.canvas, this.canvas.width, this.canvas.height);
 
-        const input = document.getElementById("rom-file");
-        input.addEventListener("change", () => input.files.length && this.open(input.files[0]));
-        const drop = document.getElementById("rom-drop");
-        drop.addEventListener("dragover", (event) => {
-            event.preventDefault();
-            drop.classList.add("over");
-        });
-        drop.addEventListener("dragleave", () => drop.classList.remove("over"));
-        drop.addEventListener("drop", (event) => {
-            event.preventDefault();
-            drop.classList.remove("over");
-            const file = event.dataTransfer.files[0];
-            if (file) this.open(file);
-        });
         this.canvas.addEventListener("keydown", (event) => {
+            if (event.key === LEAVE_KEY && !event.ctrlKey && !event.altKey && !event.metaKey) {
+                event.preventDefault();
+                document.getElementById("rom-key").focus();
+                return;
+            }
+            if (browserKeeps(event)) return;
             const packed = packedKey(event);
             if (packed === 0) return;
             event.preventDefault();
             this.run?.key(packed);
         });
-        this.canvas.addEventListener("mousedown", () => this.canvas.focus());
-        document.getElementById("listing-copy").addEventListener("click", () => this.copyListing());
-        this.showStatus("no file yet: drop one above, or choose one");
+        this.canvas.addEventListener("click", () => this.run?.key(TAP_KEY));
+        document.getElementById("rom-key").addEventListener("click", () => this.run?.key(TAP_KEY));
+        document.getElementById("rom-fullscreen").addEventListener("click", () => this.toggleFullscreen());
+        for (const button of document.querySelectorAll("#rom-drop .sample")) {
+            button.addEventListener("click", () => this.openSample(button.dataset.sample));
+        }
+        // Fetched after the view's own files: what was chosen there meanwhile is taken up.
+        this.compare = import("./compare.js")
+            .then((module) => new module.Compare(document.getElementById("compare"), () => this.program));
+        this.showStatus("no file yet: drop one above, choose one, or try a sample");
     }
 
     show(program) {
-        this.programModule(program); // fetched and compiled while the user picks a file
+        programModule(program).catch(() => {}); // fetched and compiled while the user picks a file
         if (program !== this.program) {
             this.program = program;
             if (this.file) this.open(this.file);
+            this.compare?.then((panel) => panel.update());
         }
     }
 
@@ -189,38 +237,37 @@ export class RomView {
         this.firstFrameAt = null;
         this.message.hidden = true;
         this.noticeLine.hidden = true;
+        this.report.textContent = "";
         this.lines = [];
-        this.listingText.textContent = "";
-        this.listing.hidden = true;
+        this.listingSection.hidden = true;
         this.context.clearRect(0, 0, this.canvas.width, this.canvas.height);
         this.showStatus(`${this.program} on "${file.name}": starting`);
         const program = this.program;
         try {
-            const { create, module } = await this.programModule(program);
-            if (run.closed) return;
-            await create({
-                page: run,
-                instantiateWasm: (imports, done) => {
-                    WebAssembly.instantiate(module, imports).then((instance) => done(instance));
-                    return {};
-                },
-            });
+            await startProgram(program, run);
         } catch (error) {
             if (!run.closed) this.say(`${program} could not start: ${error.message}`);
             return;
         }
-        if (run.closed) return;
-        this.canvas.focus();
-        if (this.message.hidden) this.showStatus(`${program} on "${file.name}": running`);
+        if (!run.closed && this.message.hidden) this.showStatus(`${program} on "${file.name}": running`);
     }
 
-    // The program's ES module and its compiled WebAssembly, fetched once.
-    programModule(program) {
-        this.modules[program] ??= Promise.all([
-            import(`./${program}.js`),
-            WebAssembly.compileStreaming(fetch(`${program}.wasm`)),
-        ]).then(([script, module]) => ({ create: script.default, module }));
-        return this.modules[program];
+    // Runs the sample the page carries under name, fetched now.
+    async openSample(name) {
+        this.showStatus(`fetching the sample ${name}`);
+        try {
+            const response = await fetch(name);
+            if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+            await this.open(new File([await response.blob()], name));
+        } catch (error) {
+            this.file = { name };
+            this.say(`the sample ${name} could not be fetched: ${error.message}`);
+        }
+    }
+
+    toggleFullscreen() {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else this.stage.requestFullscreen().then(() => this.canvas.focus(), () => {});
     }
 
     say(text) {
@@ -236,40 +283,25 @@ export class RomView {
 
     // The whole listing, even an empty one, in the panel and its download.
     showListing() {
-        this.listingText.textContent = this.listingTextOf();
-        this.listing.hidden = false;
-        this.updateDownload();
+        const count = this.lines.length;
+        this.listing.show(this.lines, `${this.program}-${this.file.name}.txt`,
+            `${this.program} on "${this.file.name}": ${count} message${count === 1 ? "" : "s"}`);
+        this.listingSection.hidden = false;
+    }
+
+    // Says the report number (from 1) that is up, once, for a screen reader.
+    announceReport(number) {
+        const line = this.lines[number - 1];
+        if (line === undefined) return;
+        const [at, length, text] = splitLine(line);
+        this.report.textContent = `Report ${number} of ${this.lines.length}, at ${at}, ${length} characters: ${text}`;
     }
 
     ended(status) {
         if (status === 0) this.showStatus(`${this.program} on "${this.file.name}": ended, exit status 0`);
     }
 
-    listingTextOf() {
-        return this.lines.map((line) => `${line}\n`).join("");
-    }
-
-    updateDownload() {
-        if (this.downloadUrl) URL.revokeObjectURL(this.downloadUrl);
-        this.downloadUrl = URL.createObjectURL(new Blob([this.listingTextOf()], { type: "text/plain" }));
-        this.download.href = this.downloadUrl;
-        this.download.download = `${this.program}-${this.file.name}.txt`;
-    }
-
-    async copyListing() {
-        const text = this.listingTextOf();
-        try {
-            await navigator.clipboard.writeText(text);
-        } catch {
-            const range = document.createRange();
-            range.selectNodeContents(this.listingText);
-            getSelection().removeAllRanges();
-            getSelection().addRange(range);
-            document.execCommand("copy");
-        }
-    }
-
     showStatus(text) {
-        this.status.textContent = text;
+        if (this.status.textContent !== text) this.status.textContent = text;
     }
 }
