@@ -1,7 +1,7 @@
 #include "dos/dos_program.hpp"
 
 #include "console/console.hpp"
-#include "console/dos/bios_device.hpp"
+#include "dos/bios/bios_device.hpp"
 #include "dos/dos_services.hpp"
 #include "dos/far_memory.hpp"
 #include "search/search_program.hpp"

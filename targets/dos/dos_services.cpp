@@ -1,6 +1,6 @@
 #include "dos/dos_services.hpp"
 
-#include "console/dos/interrupt.hpp"
+#include "dos/bios/interrupt.hpp"
 
 // Laid out by DOS at offset 80h of the program segment: a length byte, then the characters.
 extern "C" const unsigned char __command_tail[];

@@ -2,7 +2,7 @@
 // The searched memory on DOS: each byte read where it lies, segment:offset, through FS.
 #include <cstdint>
 
-#include "console/dos/far_read.hpp"
+#include "dos/bios/far_read.hpp"
 #include "search/memory_reader.hpp"
 
 namespace quenlix {

@@ -10,7 +10,7 @@ function(quenlix_dos_programs)
             "Where the DOSBox tests find the .COM programs when QUENLIX_DOS_PROGRAMS is off (the dos preset's folder)")
         return()
     endif()
-    set(toolchain ${PROJECT_SOURCE_DIR}/cmake/dos_toolchain.cmake)
+    set(toolchain ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/toolchain.cmake)
     set(build_dir ${PROJECT_BINARY_DIR}/dos-programs)
     set(QUENLIX_DOS_BUILD_DIR ${build_dir} PARENT_SCOPE)
 
@@ -22,7 +22,7 @@ function(quenlix_dos_programs)
         # A build of its own, as the sub-build is made: try_compile(PROJECT) would take this
         # build's compiler and flags, without the toolchain's -m16, and always succeed.
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/cmake/dos_compiler_check -B ${check_dir}
+            COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/compiler_check -B ${check_dir}
                     -G ${CMAKE_GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=MinSizeRel
             RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
         if(NOT failed)

@@ -1,5 +1,5 @@
 # Real-mode MS-DOS: the system g++ emits 16-bit code (with 32-bit operands, so a 386 or
-# later) and GNU ld links it by dos/com.ld into a flat .COM image with origin 100h.
+# later) and GNU ld links it by targets/dos/com.ld into a flat .COM image with origin 100h.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 

@@ -2,7 +2,7 @@
 // The pace of the frames shown on the terminal.
 #include <cstddef>
 
-#include "console/terminal/monotonic_clock.hpp"
+#include "terminal/monotonic_clock.hpp"
 
 namespace quenlix {
 

@@ -1,4 +1,4 @@
-#include "host/host_main.hpp"
+#include "terminal/host_main.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -7,17 +7,17 @@
 #include <unistd.h>
 
 #include "console/console.hpp"
-#include "console/terminal/terminal_device.hpp"
-#include "host/listing.hpp"
-#include "host/memory/image_memory.hpp"
-#include "host/memory/physical_memory.hpp"
-#include "host/options.hpp"
-#include "host/output.hpp"
-#include "host/report.hpp"
-#include "host/run_memory.hpp"
-#include "host/terminal_check.hpp"
-#include "host/waiting_line.hpp"
 #include "search/search_program.hpp"
+#include "terminal/listing.hpp"
+#include "terminal/memory/image_memory.hpp"
+#include "terminal/memory/physical_memory.hpp"
+#include "terminal/options.hpp"
+#include "terminal/output.hpp"
+#include "terminal/report.hpp"
+#include "terminal/run_memory.hpp"
+#include "terminal/terminal_check.hpp"
+#include "terminal/terminal_device.hpp"
+#include "terminal/waiting_line.hpp"
 
 #ifndef QUENLIX_VERSION
 #define QUENLIX_VERSION "unknown"

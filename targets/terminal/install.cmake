@@ -13,9 +13,9 @@ find_program(QUENLIX_GZIP NAMES gzip REQUIRED)
 set(quenlix_man_dir ${PROJECT_BINARY_DIR}/man)
 file(MAKE_DIRECTORY ${quenlix_man_dir})
 add_custom_command(OUTPUT ${quenlix_man_dir}/quenchip.1.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/quenchip.1 ${quenlix_man_dir}/quenchip.1
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/man/quenchip.1 ${quenlix_man_dir}/quenchip.1
     COMMAND ${QUENLIX_GZIP} -9nf ${quenlix_man_dir}/quenchip.1
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/quenchip.1
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/man/quenchip.1
     COMMENT "Compressing the manual page")
 add_custom_target(man_pages ALL DEPENDS ${quenlix_man_dir}/quenchip.1.gz)
 add_dependencies(quenchip man_pages)
@@ -31,7 +31,7 @@ install(FILES ${quenlix_man_dir}/quenchip.1.gz ${quenlix_man_dir}/quenlow.1.gz
 set(quenlix_completion_dir ${PROJECT_BINARY_DIR}/completion)
 file(MAKE_DIRECTORY ${quenlix_completion_dir})
 file(CREATE_LINK quenchip ${quenlix_completion_dir}/quenlow SYMBOLIC)
-install(FILES completion/quenchip.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/completion/quenchip.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME quenchip COMPONENT programs)
 install(FILES ${quenlix_completion_dir}/quenlow DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         COMPONENT programs)

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "console/device.hpp"
-#include "console/terminal/monotonic_clock.hpp"
+#include "terminal/monotonic_clock.hpp"
 
 namespace quenlix {
 

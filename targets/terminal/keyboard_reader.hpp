@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 
-#include "console/terminal/monotonic_clock.hpp"
+#include "terminal/monotonic_clock.hpp"
 
 namespace quenlix {
 

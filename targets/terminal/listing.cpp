@@ -1,10 +1,10 @@
-#include "host/listing.hpp"
+#include "terminal/listing.hpp"
 
 #include <cstdio>
 #include <string_view>
 
-#include "host/output.hpp"
 #include "search/walk.hpp"
+#include "terminal/output.hpp"
 
 namespace quenlix {
 

@@ -2,8 +2,8 @@
 // The listing: the messages a walk finds, as lines on standard output, no screen drawn.
 #include <cstdint>
 
-#include "host/report.hpp"
 #include "search/memory_reader.hpp"
+#include "terminal/report.hpp"
 
 namespace quenlix {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/report.hpp"
+#include "terminal/report.hpp"
 
 namespace quenlix {
 

@@ -8,7 +8,7 @@ set(QUENLIX_PACKAGE_MAINTAINER "" CACHE STRING "The Debian package's Maintainer,
 set(QUENLIX_DEB_VERSION ${PROJECT_VERSION}-${QUENLIX_DEB_RELEASE})
 
 set(quenlix_deb_dir ${PROJECT_BINARY_DIR}/debian)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${quenlix_deb_dir}/changelog.Debian @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${quenlix_deb_dir}/changelog.Debian @ONLY)
 add_custom_command(OUTPUT ${quenlix_deb_dir}/changelog.Debian.gz
     COMMAND ${QUENLIX_GZIP} -9nkf ${quenlix_deb_dir}/changelog.Debian
     DEPENDS ${quenlix_deb_dir}/changelog.Debian
@@ -50,7 +50,7 @@ if(QUENLIX_PROJECT_URL)
     set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUENLIX_PROJECT_URL}")
 endif()
 # Read by cpack as it starts: a package without its maintainer is refused there.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show the plain text hidden in a PC's BIOS and DOS memory")
 set(CPACK_PACKAGE_DESCRIPTION
 "Two small interactive terminal programs walk one 64 KB segment of a PC's

@@ -1,5 +1,5 @@
 // quenchip: the plain-text messages of segment F000, the ROM BIOS.
-#include "host/host_main.hpp"
+#include "terminal/host_main.hpp"
 
 int main(int argc, char** argv) {
     return quenlix::hostMain(argc, argv,

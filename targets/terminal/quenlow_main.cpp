@@ -1,5 +1,5 @@
 // quenlow: the plain-text messages of segment FFFF, the top of the real-mode address space.
-#include "host/host_main.hpp"
+#include "terminal/host_main.hpp"
 
 int main(int argc, char** argv) {
     return quenlix::hostMain(argc, argv,

@@ -1,4 +1,4 @@
-#include "host/run_memory.hpp"
+#include "terminal/run_memory.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "console/screen.hpp"
-#include "console/terminal/terminal_output.hpp"
-#include "console/terminal/terminal_palette.hpp"
+#include "terminal/terminal_output.hpp"
+#include "terminal/terminal_palette.hpp"
 
 namespace quenlix {
 

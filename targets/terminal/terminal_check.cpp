@@ -1,4 +1,4 @@
-#include "host/terminal_check.hpp"
+#include "terminal/terminal_check.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "console/screen.hpp"
-#include "console/terminal/terminal_size.hpp"
+#include "terminal/terminal_size.hpp"
 
 // Last: term.h defines a macro for each capability's name.
 #include <term.h>

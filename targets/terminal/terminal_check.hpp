@@ -1,7 +1,7 @@
 #pragma once
 // What the programs need of the terminal, checked before anything is drawn.
 #include "console/screen.hpp"
-#include "host/report.hpp"
+#include "terminal/report.hpp"
 
 namespace quenlix {
 

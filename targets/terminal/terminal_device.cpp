@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_device.hpp"
+#include "terminal/terminal_device.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "console/palette.hpp"
-#include "console/terminal/terminal_signals.hpp"
-#include "console/terminal/terminal_size.hpp"
+#include "terminal/terminal_signals.hpp"
+#include "terminal/terminal_size.hpp"
 
 namespace quenlix {
 

@@ -9,11 +9,11 @@
 
 #include "console/device.hpp"
 #include "console/screen.hpp"
-#include "console/terminal/frame_pacer.hpp"
-#include "console/terminal/key_decoder.hpp"
-#include "console/terminal/keyboard_reader.hpp"
-#include "console/terminal/screen_painter.hpp"
-#include "console/terminal/terminal_output.hpp"
+#include "terminal/frame_pacer.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/keyboard_reader.hpp"
+#include "terminal/screen_painter.hpp"
+#include "terminal/terminal_output.hpp"
 
 namespace quenlix {
 

@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_output.hpp"
+#include "terminal/terminal_output.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "console/palette.hpp"
-#include "console/terminal/terminal_palette.hpp"
+#include "terminal/terminal_palette.hpp"
 
 // Last: term.h defines a macro for each capability's name.
 #include <term.h>

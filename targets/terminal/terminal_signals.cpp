@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_signals.hpp"
+#include "terminal/terminal_signals.hpp"
 
 #include <atomic>
 #include <cerrno>

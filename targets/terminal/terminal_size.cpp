@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_size.hpp"
+#include "terminal/terminal_size.hpp"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "host/waiting_line.hpp"
+#include "terminal/waiting_line.hpp"
 
 #include <unistd.h>
 
-#include "console/terminal/terminal_size.hpp"
-#include "host/memory/image_memory.hpp"
-#include "host/output.hpp"
-#include "host/report.hpp"
+#include "terminal/memory/image_memory.hpp"
+#include "terminal/output.hpp"
+#include "terminal/report.hpp"
+#include "terminal/terminal_size.hpp"
 
 // Last: term.h defines a macro for each capability's name.
 #include <term.h>

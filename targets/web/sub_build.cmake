@@ -1,5 +1,5 @@
 # The web page in the host build: a sub-build of this source tree with emscripten
-# (cmake/web_toolchain.cmake) into QUENLIX_WEB_BUILD_DIR, handed the DOS programs this
+# (targets/web/toolchain.cmake) into QUENLIX_WEB_BUILD_DIR, handed the DOS programs this
 # build makes; its folder is QUENLIX_WEB_PAGE_DIR. QUENLIX_WEB_UNBUILT is empty then;
 # otherwise it says why the page is not built.
 option(QUENLIX_WEB_PAGE "Build the web page too, in a sub-build with emscripten" ON)
@@ -38,7 +38,7 @@ function(quenlix_web_page)
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${build_dir}
         CMAKE_ARGS
-            -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/web_toolchain.cmake
+            -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/toolchain.cmake
             -DCMAKE_BUILD_TYPE=MinSizeRel
             -DQUENLIX_DOS_PROGRAMS_DIR=${QUENLIX_DOS_BUILD_DIR}
             -DCMAKE_COMPILE_WARNING_AS_ERROR=${werror}

@@ -5,10 +5,10 @@
 #include <emscripten.h>
 
 #include "console/console.hpp"
-#include "console/web/canvas_device.hpp"
 #include "search/search_program.hpp"
 #include "search/source_coverage.hpp"
 #include "search/walk.hpp"
+#include "web/canvas/canvas_device.hpp"
 
 namespace quenlix {
 

@@ -1,11 +1,11 @@
-#include "console/dos/bios_device.hpp"
+#include "dos/bios/bios_device.hpp"
 
-#include "console/dos/bios_clock.hpp"
-#include "console/dos/bios_keys.hpp"
-#include "console/dos/display_update.hpp"
-#include "console/dos/far_read.hpp"
-#include "console/dos/interrupt.hpp"
 #include "console/palette.hpp"
+#include "dos/bios/bios_clock.hpp"
+#include "dos/bios/bios_keys.hpp"
+#include "dos/bios/display_update.hpp"
+#include "dos/bios/far_read.hpp"
+#include "dos/bios/interrupt.hpp"
 
 namespace quenlix {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "console/device.hpp"
-#include "console/dos/display_update.hpp"
 #include "console/screen.hpp"
 #include "console/text.hpp"
+#include "dos/bios/display_update.hpp"
 
 namespace quenlix {
 

@@ -1,4 +1,4 @@
-#include "host/memory/image_memory.hpp"
+#include "terminal/memory/image_memory.hpp"
 
 #include <cerrno>
 #include <cstring>

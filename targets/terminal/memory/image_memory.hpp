@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "host/memory/opened_memory.hpp"
 #include "search/source_coverage.hpp"
+#include "terminal/memory/opened_memory.hpp"
 
 namespace quenlix {
 

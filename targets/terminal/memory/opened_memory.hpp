@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/memory/window_memory.hpp"
-#include "host/report.hpp"
+#include "terminal/memory/window_memory.hpp"
+#include "terminal/report.hpp"
 
 namespace quenlix {
 

@@ -1,4 +1,4 @@
-#include "host/memory/physical_memory.hpp"
+#include "terminal/memory/physical_memory.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/memory/opened_memory.hpp"
+#include "terminal/memory/opened_memory.hpp"
 
 namespace quenlix {
 

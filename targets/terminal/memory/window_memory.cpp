@@ -1,4 +1,4 @@
-#include "host/memory/window_memory.hpp"
+#include "terminal/memory/window_memory.hpp"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "console/web/canvas_device.hpp"
+#include "web/canvas/canvas_device.hpp"
 
 #include <emscripten.h>
 
