@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include "console/screen.hpp"
+#include "terminal/terminal_output.hpp"
 #include "terminal/terminal_size.hpp"
-
-// Last: term.h defines a macro for each capability's name.
-#include <term.h>
 
 namespace quenlix {
 
@@ -25,11 +23,6 @@ constexpr std::size_t longestTypeName = 512;
 constexpr int descriptorsNeeded = 3;
 // Where the keys come from when standard input holds the image.
 constexpr const char* controllingTerminal = "/dev/tty";
-
-bool hasString(const char* capability) {
-    const char* value = tigetstr(capability);
-    return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
 
 std::string terminalTypeName() {
     const char* name = std::getenv("TERM");
@@ -84,15 +77,17 @@ Report checkOutputAndType() {
         return {"cannot use the terminal", "its type's name (TERM) is " + std::to_string(type.size()) +
                                                " characters long; no terminal type has a name over " +
                                                std::to_string(longestTypeName)};
-    int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
-        if (status == -1) return {"cannot use the terminal", "the terminfo database cannot be found"};
-        if (status == 1)
+    switch (setUpTerminfo(STDOUT_FILENO)) {
+        case TerminfoSetup::ready: break;
+        case TerminfoSetup::noDatabase: return {"cannot use the terminal", "the terminfo database cannot be found"};
+        case TerminfoSetup::hardcopy:
             return {"cannot use the terminal",
                     "type \"" + type + "\" is a hardcopy terminal and cannot place the cursor"};
-        return {"cannot use the terminal", "type \"" + type + "\" is not known to the terminfo database"};
+        case TerminfoSetup::unknownType:
+            return {"cannot use the terminal", "type \"" + type + "\" is not known to the terminfo database"};
+        case TerminfoSetup::cannotPlaceCursor:
+            return {"cannot use the terminal", "type \"" + type + "\" cannot place the cursor"};
     }
-    if (!hasString("cup")) return {"cannot use the terminal", "type \"" + type + "\" cannot place the cursor"};
 
     const TerminalSize size = currentTerminalSize();
     if (size.columnCount == 0 || size.rowCount == 0)

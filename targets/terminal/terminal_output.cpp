@@ -21,6 +21,13 @@ const char* stringCapability(const char* name) {
     return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
+// Where tputs sends the bytes of eraseToLineEndBytes.
+std::string* capabilityBytes = nullptr;
+int keepByte(int byte) {
+    capabilityBytes->push_back(static_cast<char>(byte));
+    return byte;
+}
+
 // Where tputs sends the bytes it makes.
 TerminalOutput* receiving = nullptr;
 
@@ -115,6 +122,26 @@ TerminalCapabilities TerminalCapabilities::fromTerminfo() {
     if (rgbLayout(tigetflag("RGB") > 0, tigetnum("RGB"), stringCapability("RGB"), c.colours, layout))
         c.directColours = directNumbersOf(c.foreground, c.background, layout, c.directNumbers);
     return c;
+}
+
+TerminfoSetup setUpTerminfo(int fd) {
+    int status = 0;
+    if (setupterm(nullptr, fd, &status) != 0) {
+        if (status == -1) return TerminfoSetup::noDatabase;
+        if (status == 1) return TerminfoSetup::hardcopy;
+        return TerminfoSetup::unknownType;
+    }
+    return stringCapability("cup") == nullptr ? TerminfoSetup::cannotPlaceCursor : TerminfoSetup::ready;
+}
+
+std::string eraseToLineEndBytes() {
+    std::string bytes;
+    const char* erase = stringCapability("el");
+    if (erase == nullptr) return bytes;
+    capabilityBytes = &bytes;
+    tputs(erase, 1, keepByte);
+    capabilityBytes = nullptr;
+    return bytes;
 }
 
 void releaseTerminfo() {

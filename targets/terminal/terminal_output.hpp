@@ -1,10 +1,18 @@
 #pragma once
-// The terminal's own strings, read from terminfo (ncurses' libtinfo), and the buffer that
-// gathers what a frame sends, for one write.
+// Terminfo (ncurses' libtinfo), set up and read here alone: the terminal's own strings,
+// and the buffer that gathers what a frame sends, for one write.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quenlix {
+
+// What terminfo made of the terminal type TERM names.
+enum class TerminfoSetup { ready, noDatabase, hardcopy, unknownType, cannotPlaceCursor };
+
+// Sets terminfo up for the terminal on descriptor fd, of the type TERM names, and checks
+// that it can place the cursor (cup). The only setupterm of the programs.
+TerminfoSetup setUpTerminfo(int fd);
 
 // The terminfo strings the device draws with, each null where the terminal has none, and
 // the flags that tell how its cursor wraps. Rows and columns count from 0.
@@ -46,11 +54,15 @@ struct TerminalCapabilities {
     bool directColours = false;
     std::uint32_t directNumbers[16] = {};
 
-    // The strings of the terminal that setupterm set up (checkTerminal did).
+    // The strings of the terminal that setUpTerminfo set up.
     static TerminalCapabilities fromTerminfo();
 };
 
-// Frees the terminal that setupterm set up and what terminfo keeps for it; the strings
+// The bytes that erase from the cursor to the line's end (el), padded as terminfo says;
+// none where the terminal set up has no such capability.
+std::string eraseToLineEndBytes();
+
+// Frees the terminal that setUpTerminfo set up and what terminfo keeps for it; the strings
 // of its TerminalCapabilities are gone then.
 void releaseTerminfo();
 

@@ -5,35 +5,10 @@
 #include "terminal/memory/image_memory.hpp"
 #include "terminal/output.hpp"
 #include "terminal/report.hpp"
+#include "terminal/terminal_output.hpp"
 #include "terminal/terminal_size.hpp"
 
-// Last: term.h defines a macro for each capability's name.
-#include <term.h>
-
 namespace quenlix {
-
-namespace {
-
-// Where tputs sends the bytes of a capability.
-std::string* capabilityBytes = nullptr;
-int keepByte(int byte) {
-    capabilityBytes->push_back(static_cast<char>(byte));
-    return byte;
-}
-
-// The bytes that erase from the cursor to the line's end, or none where the terminal
-// has no such capability.
-std::string eraseToLineEnd() {
-    std::string bytes;
-    const char* erase = tigetstr("el");
-    if (erase == nullptr || erase == reinterpret_cast<const char*>(-1)) return bytes;
-    capabilityBytes = &bytes;
-    tputs(erase, 1, keepByte);
-    capabilityBytes = nullptr;
-    return bytes;
-}
-
-}  // namespace
 
 WaitingLine::WaitingLine(const char* program, bool rom, const std::string& path) {
     const std::string start = std::string(program) + ": waiting for the " + (rom ? "ROM" : "memory") + " image";
@@ -44,7 +19,7 @@ WaitingLine::WaitingLine(const char* program, bool rom, const std::string& path)
 
 WaitingLine::~WaitingLine() {
     if (!shown_) return;
-    std::string erase = eraseToLineEnd();
+    std::string erase = eraseToLineEndBytes();
     if (erase.empty()) erase = std::string(text_.size(), ' ') + "\r";
     writeStandardOutput("\r" + erase);
 }
