@@ -178,7 +178,7 @@ Key Console::pollKey() {
 
 char Console::waitKey() { return device_.waitKey().codes[0]; }
 
-ClockTime Console::clockSeconds() { return device_.clockTime(); }
+ClockHundredths Console::clockSeconds() { return device_.clockTime(); }
 
 UnitFraction Console::randomUnit() { return random_.next(); }
 

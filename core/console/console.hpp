@@ -19,8 +19,12 @@ struct UnitFraction {
     constexpr std::uint32_t scaledFloor(std::uint32_t factor) const { return (numerator * factor) >> 24; }
 };
 
+// What clockSeconds gives, whatever its name says: the time of day in hundredths of a
+// second since midnight.
+using ClockHundredths = ClockTime;
+
 // Whole seconds of a clock reading, a half going to the even neighbour.
-constexpr std::uint32_t roundedSeconds(ClockTime time) {
+constexpr std::uint32_t roundedSeconds(ClockHundredths time) {
     std::uint32_t whole = time.hundredths / 100;
     std::uint32_t rest = time.hundredths % 100;
     if (rest > 50 || (rest == 50 && whole % 2 == 1)) ++whole;
@@ -71,7 +75,8 @@ public:
     // Waits for one keystroke, takes it whole and returns its first code (0 for a key
     // without a character).
     char waitKey();
-    ClockTime clockSeconds();
+    // The time of day, in hundredths of a second.
+    ClockHundredths clockSeconds();
     UnitFraction randomUnit();
     // The program's end: the device shows the last frame and gives the display back,
     // with the cursor where the Console left it.

@@ -8,7 +8,7 @@ static_assert(creditLine.length <= screenColumns, "the credit line is written on
 static_assert(dedicationLines[0].length <= screenColumns && dedicationLines[1].length <= screenColumns);
 static_assert(contactLine.length <= screenColumns);
 
-int SearchRun::runSearchProgram(const ScanProfile& profile) {
+int SearchRun::runSequence(const ScanProfile& profile) {
     console_.setScreenMode(graphicsMode);
     console_.clearScreen();
     showTitleScreen(profile);
@@ -142,7 +142,7 @@ void SearchRun::showCompletionScreen(const ScanProfile& profile) {
 
 int runSearchProgram(Console& console, MemoryReader& memory, const ScanProfile& profile) {
     SearchRun run(console, memory);
-    return run.runSearchProgram(profile);
+    return run.runSequence(profile);
 }
 
 }  // namespace quenlix

@@ -20,8 +20,8 @@ class SearchRun {
 public:
     SearchRun(Console& console, MemoryReader& memory) : console_(console), memory_(memory) {}
 
-    // The whole program from display set-up to completion screen; returns the exit status, 0.
-    int runSearchProgram(const ScanProfile& profile);
+    // The run sequence, from display set-up to completion screen; returns the exit status, 0.
+    int runSequence(const ScanProfile& profile);
     // Draws the title in passes until a keystroke is taken, then clears the screen.
     void showTitleScreen(const ScanProfile& profile);
     // Draws the search header, sets position to 0 and fixes the segment.
