@@ -1,5 +1,5 @@
 """The DOS programs at the machine's speed: QUENLOW.COM and QUENCHIP.COM on QEMU's SeaBIOS
-and SeaVGABIOS through the boot loader (web/boot), under -icount shift=0, where the time
+and SeaVGABIOS through the boot loader (targets/web/boot), under -icount shift=0, where the time
 stamp counter counts instructions exactly; the loader reads it at every key wait, at the
 first and the latest key poll, and around every video BIOS call and interrupt, whose
 ticks are left out. Everything the program executes between two of those points is in a

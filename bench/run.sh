@@ -72,10 +72,10 @@ QUENLIX_QEMU_LOADER=build/bench/bench/loader.bin QUENLIX_DOS_BUILD_DIR=build/dos
     tee -a "$log"
 
 section "the web page in Chromium: weight, first title frame, processor time"
-# The web preset's page, and puppeteer-core (web/package-lock.json's version) to drive Chromium.
+# The web preset's page, and puppeteer-core (targets/web/package-lock.json's version) to drive Chromium.
 if cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" >/dev/null; then
     mkdir -p build/web/bench-npm
-    cp web/package.json web/package-lock.json web/.npmrc build/web/bench-npm/
+    cp targets/web/package.json targets/web/package-lock.json targets/web/.npmrc build/web/bench-npm/
     (cd build/web/bench-npm && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
     QUENLIX_WEB_PAGE_DIR=$PWD/build/web/page QUENLIX_NODE_MODULES=$PWD/build/web/bench-npm/node_modules \
         node bench/web_bench.mjs "$bios" | tee -a "$log"

@@ -252,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Console console(device);
     device.console = &console;
     SearchRun run(console, memory);
-    const int status = run.runSearchProgram(profile);
+    const int status = run.runSequence(profile);
 
     require(status == 0, "the run ended with a status other than 0");
     require(device.polls == 1, "a waiting keystroke did not end the title after one pass");

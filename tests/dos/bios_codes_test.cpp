@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "console/dos/bios_clock.hpp"
-#include "console/dos/bios_keys.hpp"
+#include "dos/bios/bios_clock.hpp"
+#include "dos/bios/bios_keys.hpp"
 
 namespace quenlix {
 namespace {

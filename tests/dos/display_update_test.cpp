@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/display_update.hpp"
+#include "dos/bios/display_update.hpp"
 
 namespace quenlix {
 namespace {

@@ -1,4 +1,4 @@
-# cmake -DAS=as -DLD=ld -DOBJDUMP=objdump -DCHECK=dos/check_image.cmake -DWORK=dir -P start_check_test.cmake
+# cmake -DAS=as -DLD=ld -DOBJDUMP=objdump -DCHECK=targets/dos/check_image.cmake -DWORK=dir -P start_check_test.cmake
 # The build's check of the start-up code (check_image.cmake) against small images of its
 # own: it passes 8086 code before __start_386, whatever follows, and refuses an instruction
 # of the 80186 or 80386 there.

@@ -1,4 +1,4 @@
-#include "console/terminal/frame_pacer.hpp"
+#include "terminal/frame_pacer.hpp"
 
 #include <gtest/gtest.h>
 

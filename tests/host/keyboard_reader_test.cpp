@@ -1,4 +1,4 @@
-#include "console/terminal/keyboard_reader.hpp"
+#include "terminal/keyboard_reader.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/memory/image_memory.hpp"
-#include "host/memory/physical_memory.hpp"
+#include "terminal/memory/image_memory.hpp"
+#include "terminal/memory/physical_memory.hpp"
 
 namespace quenlix {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/options.hpp"
+#include "terminal/options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/report.hpp"
+#include "terminal/report.hpp"
 
 #include <gtest/gtest.h>
 

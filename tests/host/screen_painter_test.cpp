@@ -1,4 +1,4 @@
-#include "console/terminal/screen_painter.hpp"
+#include "terminal/screen_painter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_palette.hpp"
+#include "terminal/terminal_palette.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 """The DOS programs on QEMU's real firmware: a floppy image with the boot loader
-(web/boot/loader.asm), its configuration and a .COM program; QEMU started headless with its
+(targets/web/boot/loader.asm), its configuration and a .COM program; QEMU started headless with its
 monitor (QMP) on a private socket; keys typed with send-key, pictures taken with
 screendump, memory read with pmemsave; the loader's info block read back; the exit status
 from the isa-debug-exit device.

@@ -1,4 +1,4 @@
-"""The boot loader's services (web/boot/README.md), each called by SERVICES.COM
+"""The boot loader's services (targets/web/boot/README.md), each called by SERVICES.COM
 (services.asm) on QEMU's SeaBIOS and SeaVGABIOS: the DOS output calls and the exit status,
 the info block's key counts, key-wait and exit records, fonts and video log, and the
 loader's own failures (a DOS call or int 20h it does not serve, a configuration sector

@@ -27,12 +27,12 @@ deb_version=""
     QUENLIX_DEB_VERSION="$deb_version" QUENLIX_BIN_DIR=$work/build/bin \
     python3 -m support.suite test_dist test_deb) || status=1
 
-# puppeteer-core at the version of web/package-lock.json, installed again only when that changed.
+# puppeteer-core at the version of targets/web/package-lock.json, installed again only when that changed.
 modules=$work/test-modules
-if ! cmp -s web/package-lock.json "$modules/package-lock.json" || [ ! -d "$modules/node_modules/puppeteer-core" ]; then
+if ! cmp -s targets/web/package-lock.json "$modules/package-lock.json" || [ ! -d "$modules/node_modules/puppeteer-core" ]; then
     rm -rf "$modules"
     mkdir -p "$modules"
-    cp web/package.json web/package-lock.json web/.npmrc "$modules/"
+    cp targets/web/package.json targets/web/package-lock.json targets/web/.npmrc "$modules/"
     (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi
 QUENLIX_NODE_MODULES=$modules/node_modules QUENLIX_HOST_BIN_DIR=$work/build/bin \

@@ -14,7 +14,7 @@ import unittest
 
 from release import BUILD_DIR, INSTALLED, PROJECT_URL, REPORTING_SECTION, SOURCE_DIR, VERSION, run, tree
 
-PAGE = os.path.join(SOURCE_DIR, "man", "quenchip.1")
+PAGE = os.path.join(SOURCE_DIR, "targets", "terminal", "man", "quenchip.1")
 # The README's install, word for word; the test runs it in a build folder of its own.
 README_INSTALL = [
     "cmake --preset release -DBUILD_TESTING=OFF",

@@ -193,7 +193,7 @@ TEST_P(ProgramTest, HeaderShowsTheSearchingLineAndNoteAndStartsTheWalkAtZero) {
 
 TEST_P(ProgramTest, ARunThatFindsNothingEndsOnTheCompletionScreenWithStatus0) {
     device.queueKey('x');  // no report, so a key wait would end the test
-    EXPECT_EQ(run.runSearchProgram(profile()), 0);
+    EXPECT_EQ(run.runSequence(profile()), 0);
     EXPECT_EQ(device.modes, (std::vector<int>{8, 0}));
     EXPECT_EQ(device.shown().mode, 0);
     EXPECT_EQ(device.polls, 1);
@@ -223,7 +223,7 @@ TEST_P(ProgramTest, TheWalkReadsEveryOffsetOnceInOrderAndReportsEachMessage) {
 
     device.queueKey('x');
     device.answerEveryWait = true;
-    EXPECT_EQ(run.runSearchProgram(profile()), 0);
+    EXPECT_EQ(run.runSequence(profile()), 0);
 
     ASSERT_EQ(memory.reads.size(), 65536u);
     for (std::size_t i = 0; i < memory.reads.size(); ++i) {
@@ -315,7 +315,7 @@ TEST_F(SearchTest, TheQuenlowNoteStaysOnRow6InTheFirstReportOnly) {
     memory.put(200, "Second message");
     device.queueKey('x');
     device.answerEveryWait = true;
-    run.runSearchProgram(quenlowProfile);
+    run.runSequence(quenlowProfile);
     ASSERT_EQ(device.waitScreens.size(), 2u);
 
     // Step 101 finds the first message, 90 being the last glyph step; the second is step 188.
@@ -378,7 +378,7 @@ TEST_F(SearchTest, TheGlyphOfAStepThatFindsAMessageStaysDuringItsReport) {
     }
     device.queueKey('x');
     device.answerEveryWait = true;
-    run.runSearchProgram(quenchipProfile);
+    run.runSequence(quenchipProfile);
     ASSERT_EQ(device.waitScreens.size(), std::size(reports));
     for (std::size_t i = 0; i < std::size(reports); ++i) {
         EXPECT_EQ(rowText(device.waitScreens[i], 1), padded(reports[i].glyph)) << "step " << reports[i].step;
@@ -404,7 +404,7 @@ TEST_P(QueuedKeysTest, TheTitleTakesOneKeystrokeAndThePausesTheRest) {
     memory.put(0x10, "First message");
     memory.put(0x20, "Second message");
     device.answerEveryWait = true;
-    run.runSearchProgram(quenchipProfile);
+    run.runSequence(quenchipProfile);
     EXPECT_EQ(device.polls, 1);
     EXPECT_EQ(device.waitScreens.size(), 2u);
     EXPECT_EQ(device.answeredWaits, GetParam().waitsWithoutAKey);

@@ -5,7 +5,7 @@
 // DUMPMEM BLOCK file: writes two words, the segment DOS loaded DUMPMEM at and the word at
 // offset 2 of its program segment prefix (the segment after its memory block), so that a
 // test knows how much memory a .COM program started the same way gets.
-#include "console/dos/interrupt.hpp"
+#include "dos/bios/interrupt.hpp"
 #include "dos/far_memory.hpp"
 #include "tests/dos/com/arguments.hpp"
 

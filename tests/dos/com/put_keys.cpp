@@ -4,7 +4,7 @@
 // SSCCh whole, scan code and character (#2E03 is Ctrl-C). /N puts the list count
 // times. The BIOS buffer holds 15 keys: for more, PUTKEYS gives the BIOS a larger buffer of
 // its own and stays resident. Exit status 1 when the keys do not fit.
-#include "console/dos/interrupt.hpp"
+#include "dos/bios/interrupt.hpp"
 #include "tests/dos/com/arguments.hpp"
 
 using namespace quenlix::dos;

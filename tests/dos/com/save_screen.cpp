@@ -3,7 +3,7 @@
 // row and column and its shape (start and end lines), then the exit status and the kind of
 // ending of the program that ran before (int 21h function 4Dh), one byte each, and the
 // number of keystrokes left in the BIOS keyboard buffer (one byte).
-#include "console/dos/interrupt.hpp"
+#include "dos/bios/interrupt.hpp"
 #include "dos/far_memory.hpp"
 #include "tests/dos/com/arguments.hpp"
 

@@ -1,6 +1,6 @@
 // SETMODE mode: sets the BIOS video mode (hexadecimal, int 10h function 00h), so that a
 // program started after it finds that mode in force.
-#include "console/dos/interrupt.hpp"
+#include "dos/bios/interrupt.hpp"
 #include "tests/dos/com/arguments.hpp"
 
 using namespace quenlix::dos;

@@ -1,0 +1,190 @@
+#include "console/console.hpp"
+
+namespace quenlix {
+
+namespace {
+
+// Appends the decimal digits of value to out at n; returns the new n.
+int appendDecimal(char* out, int n, std::uint32_t value) {
+    char reversed[10];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) out[n++] = reversed[--count];
+    return n;
+}
+
+// Copies a zero-terminated text into out at n; returns the new n.
+int appendText(char* out, int n, const char* text) {
+    while (*text != 0) out[n++] = *text++;
+    return n;
+}
+
+int appendSigned(char* out, int n, int value) {
+    if (value < 0) out[n++] = '-';
+    return appendDecimal(out, n,
+                         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value));
+}
+
+}  // namespace
+
+HexText hexText(std::uint32_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    HexText hex{};
+    int count = 0;
+    do {
+        ++count;
+    } while (count < 8 && (value >> (4 * count)) != 0);  // a shift by 32 is undefined
+    for (int i = count - 1; i >= 0; --i) {
+        hex.digits[i] = digits[value & 15u];
+        value >>= 4;
+    }
+    hex.length = static_cast<std::uint8_t>(count);
+    return hex;
+}
+
+UnitFraction RandomSource::next() {
+    state_ = (state_ * 16598013u + 12820163u) & 0xFFFFFFu;
+    return UnitFraction{state_};
+}
+
+Console::Console(Device& device) : device_(device) {}
+
+void Console::refuse(const char* request, int a, int b) {
+    // One line naming the request and what it asked for, built without the heap.
+    char report[96];
+    int n = appendText(report, 0, "console: request out of range: ");
+    n = appendText(report, n, request);
+    n = appendText(report, n, " ");
+    n = appendSigned(report, n, a);
+    if (b != refuseNoSecond) {
+        n = appendText(report, n, ", ");
+        n = appendSigned(report, n, b);
+    }
+    report[n] = 0;
+    device_.fail(report);
+    __builtin_unreachable();
+}
+
+void Console::present() {
+    device_.present(screen_, changedRows_);
+    changedRows_ = 0;
+    screen_.changedFrom = screenColumns;
+    screen_.changedTo = -1;
+}
+
+void Console::wholeRowsChanged() {
+    screen_.changedFrom = 0;
+    screen_.changedTo = screenColumns - 1;
+}
+
+void Console::blankAll() {
+    fillGrid(screen_.cells);
+    changedRows_ = allRows;
+    wholeRowsChanged();
+    row_ = 1;
+    column_ = 1;
+}
+
+void Console::setScreenMode(int mode) {
+    if (mode != graphicsMode && mode != textMode) refuse("setScreenMode", mode, refuseNoSecond);
+    device_.setMode(mode);
+    screen_.mode = mode;
+    blankAll();
+    foreground_ = mode == graphicsMode ? brightWhite : lightGrey;
+    present();
+}
+
+void Console::clearScreen() {
+    blankAll();
+    present();
+}
+
+void Console::moveCursor(int row, int column) {
+    if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
+        refuse("moveCursor (row, column)", row, column);
+    row_ = row;
+    column_ = column;
+}
+
+void Console::setForeground(int colour) {
+    if (colour < 0 || colour >= colourCount) refuse("setForeground", colour, refuseNoSecond);
+    foreground_ = colour;
+}
+
+void Console::lineEnd() {
+    column_ = 1;
+    if (row_ < screenRows - 1) {
+        ++row_;
+        return;
+    }
+    for (int r = 0; r < screenRows - 2; ++r)
+        for (int c = 0; c < screenColumns; ++c) screen_.cells[r][c] = screen_.cells[r + 1][c];
+    fillRow(screen_.cells[screenRows - 2]);
+    changedRows_ |= firstRows(screenRows - 1);
+    wholeRowsChanged();
+    row_ = screenRows - 1;
+}
+
+void Console::put(char ch) {
+    if (column_ > screenColumns) {
+        lineEnd();
+        wholeRowsChanged();  // the text goes on in the next row
+    }
+    screen_.cells[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(foreground_)};
+    changedRows_ |= rowBit(row_);
+    ++column_;
+}
+
+void Console::write(Text text) {
+    if (column_ > 1 && text.length > screenColumns + 1 - column_) lineEnd();
+    if (text.empty()) return;
+    const auto from = static_cast<std::int8_t>(column_ - 1);
+    for (std::uint16_t i = 0; i < text.length; ++i) put(text[i]);
+    // The columns written, in the row the text ended in (a text that went on in the next
+    // row has made the hint whole rows).
+    const auto to = static_cast<std::int8_t>(column_ - 2);
+    if (from < screen_.changedFrom) screen_.changedFrom = from;
+    if (to > screen_.changedTo) screen_.changedTo = to;
+}
+
+void Console::printText(Text text) {
+    write(text);
+    present();
+}
+
+void Console::printLine(Text text) {
+    write(text);
+    lineEnd();
+    present();
+}
+
+void Console::printNumber(std::int16_t number) {
+    char form[8];
+    int n = 0;
+    if (number >= 0) form[n++] = ' ';
+    n = appendSigned(form, n, number);
+    form[n++] = ' ';
+    printLine(Text(form, static_cast<std::uint16_t>(n)));
+}
+
+Key Console::pollKey() {
+    Key key;
+    if (!device_.pollKey(key)) key = Key{};
+    return key;
+}
+
+char Console::waitKey() { return device_.waitKey().codes[0]; }
+
+ClockHundredths Console::clockSeconds() { return device_.clockTime(); }
+
+UnitFraction Console::randomUnit() { return random_.next(); }
+
+void Console::endProgram() {
+    // A cursor waiting past the end of a full row is shown on its last cell.
+    device_.finish(row_, column_ > screenColumns ? screenColumns : column_);
+}
+
+}  // namespace quenlix

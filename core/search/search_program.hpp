@@ -1,0 +1,54 @@
+#pragma once
+// The run sequence of both programs: title, search header, the walk of scan steps with
+// the progress glyph and message reports, and the completion screen.
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "search/extract_message.hpp"
+#include "search/memory_reader.hpp"
+#include "search/scan_profile.hpp"
+#include "search/spinner_count.hpp"
+
+namespace quenlix {
+
+// The progress glyphs, drawn as spinnerCount gives them (1 to glyphCount).
+inline constexpr Text spinnerGlyphs[glyphCount] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
+
+// One run: its Console, its memory and the run-wide values. The walk takes the steps that
+// start no message and draw no glyph in one go (scanSteps); scanStep is the single step.
+class SearchRun {
+public:
+    SearchRun(Console& console, MemoryReader& memory) : console_(console), memory_(memory) {}
+
+    // The run sequence, from display set-up to completion screen; returns the exit status, 0.
+    int runSequence(const ScanProfile& profile);
+    // Draws the title in passes until a keystroke is taken, then clears the screen.
+    void showTitleScreen(const ScanProfile& profile);
+    // Draws the search header, sets position to 0 and fixes the segment.
+    void showSearchHeader(const ScanProfile& profile);
+    // One step of the walk at position; never writes position itself.
+    void scanStep(const ScanProfile& profile, std::uint32_t& position);
+    // The step at position and, up to limit steps in all, the steps after it that start no
+    // message and draw no glyph, exactly as that many scanSteps with 1 added to position
+    // after each but the last would take them. Leaves position for the walk to add 1 to.
+    void scanSteps(const ScanProfile& profile, std::uint32_t& position, std::uint32_t limit);
+    // Counts the step and draws spinnerCount's glyph, if any, at row 1, column 1.
+    void advanceSpinner();
+    // Draws the report, waits for a keystroke, clears and draws the search line again.
+    void showMessageReport(const FoundMessage& found, const ScanProfile& profile);
+    // Text mode and the completion lines; nothing is drawn after it.
+    void showCompletionScreen(const ScanProfile& profile);
+
+    std::uint32_t position = 0;
+    std::uint16_t segment = 0;
+    SpinnerCount spinnerCount;
+
+private:
+    Console& console_;
+    MemoryReader& memory_;
+};
+
+// The deliverables' entry: one run with the given profile; returns the exit status.
+int runSearchProgram(Console& console, MemoryReader& memory, const ScanProfile& profile);
+
+}  // namespace quenlix

@@ -1,0 +1,449 @@
+#include "dos/bios/bios_device.hpp"
+
+#include "console/palette.hpp"
+#include "dos/bios/bios_clock.hpp"
+#include "dos/bios/bios_keys.hpp"
+#include "dos/bios/display_update.hpp"
+#include "dos/bios/far_read.hpp"
+#include "dos/bios/interrupt.hpp"
+
+namespace quenlix {
+
+using dos::farRead;
+using dos::interrupt;
+using dos::low;
+using dos::Registers;
+using dos::word;
+
+namespace {
+
+constexpr std::uint8_t egaGraphicsMode = 0x0E;  // 640 x 200, 16 colours
+constexpr std::uint8_t colourTextMode = 0x03;   // 80 x 25, 16 colours
+constexpr std::uint16_t hiddenCursorShape = 0x2000;
+
+// Mode 0Eh: four planes at A000:0000, 80 bytes a scan line, a cell 8 lines of one byte.
+constexpr std::uint16_t egaSegment = 0xA000;
+constexpr int lineBytes = 80;
+constexpr int rowBytes = lineBytes * 8;
+// The sequencer's map mask (index 2 at port 3C4h): the planes that a write reaches. The
+// BIOS leaves it at all four, as the device leaves it after every write.
+constexpr std::uint16_t sequencerPort = 0x3C4;
+constexpr std::uint8_t mapMaskIndex = 2;
+constexpr std::uint8_t allPlanes = 0x0F;
+// Where the BIOS keeps the keyboard's flags: bit 4 of this byte, an enhanced keyboard.
+constexpr std::uint16_t keyboardFlags3 = 0x96;
+constexpr std::uint8_t enhancedKeyboard = 0x10;
+// The int 1Fh vector, which points at the 8 x 8 font of characters 128 to 255.
+constexpr std::uint16_t upperFontVector = 0x1F * 4;
+
+std::uint16_t biosDataWord(std::uint16_t offset) { return farRead<std::uint16_t>(biosDataSegment, offset); }
+
+// The planes that the writes after it reach, one bit each.
+inline void mapMask(std::uint8_t planes) {
+    asm volatile("outw %w0, %w1" : : "a"(word(planes, mapMaskIndex)), "Nd"(sequencerPort));
+}
+
+// Points GS at the display memory, for the stores below; the BIOS may have changed it.
+inline void reachPlanes() { asm volatile("movw %w0, %%gs" : : "r"(egaSegment)); }
+
+// The eight lines of a glyph into one cell at offset (its top line), in the planes enabled.
+inline void storeGlyph(std::uint32_t offset, const std::uint8_t* glyph) {
+    asm volatile(
+        "movl (%[glyph]), %%eax\n\t"
+        "movb %%al, %%gs:(%[at])\n\t"
+        "movb %%ah, %%gs:80(%[at])\n\t"
+        "shrl $16, %%eax\n\t"
+        "movb %%al, %%gs:160(%[at])\n\t"
+        "movb %%ah, %%gs:240(%[at])\n\t"
+        "movl 4(%[glyph]), %%eax\n\t"
+        "movb %%al, %%gs:320(%[at])\n\t"
+        "movb %%ah, %%gs:400(%[at])\n\t"
+        "shrl $16, %%eax\n\t"
+        "movb %%al, %%gs:480(%[at])\n\t"
+        "movb %%ah, %%gs:560(%[at])"
+        :
+        : [glyph] "r"(glyph), [at] "r"(offset)
+        : "eax", "memory");
+}
+
+// Zeros in the eight lines of one cell at offset, in the planes enabled.
+inline void clearCell(std::uint32_t offset) {
+    asm volatile(
+        "movb $0, %%gs:(%[at])\n\t"
+        "movb $0, %%gs:80(%[at])\n\t"
+        "movb $0, %%gs:160(%[at])\n\t"
+        "movb $0, %%gs:240(%[at])\n\t"
+        "movb $0, %%gs:320(%[at])\n\t"
+        "movb $0, %%gs:400(%[at])\n\t"
+        "movb $0, %%gs:480(%[at])\n\t"
+        "movb $0, %%gs:560(%[at])"
+        :
+        : [at] "r"(offset)
+        : "memory");
+}
+
+// count zero bytes from offset on in every plane (the map mask at all four).
+inline void fillZeros(std::uint16_t offset, std::uint16_t count) {
+    std::uint32_t at = offset;
+    std::uint32_t n = count;
+    asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\trep stosb\n\tpopw %%es"
+                 : "+D"(at), "+c"(n)
+                 : "a"(0), [segment] "r"(egaSegment)
+                 : "memory");
+}
+
+// count zero double words from offset on in every plane.
+inline void fillZeroWords(std::uint16_t offset, std::uint16_t count) {
+    std::uint32_t at = offset;
+    std::uint32_t n = count;
+    asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\trep stosl\n\tpopw %%es"
+                 : "+D"(at), "+c"(n)
+                 : "a"(0), [segment] "r"(egaSegment)
+                 : "memory");
+}
+
+// The mode the BIOS reports, without the keep-the-screen flag of bit 7.
+std::uint8_t currentBiosMode() { return low(interrupt<0x10>({.ax = word(0x0F, 0)}).ax) & 0x7F; }
+
+// An EGA or later answers the request for its configuration; older displays leave BL alone.
+bool hasEga() { return low(interrupt<0x10>({.ax = word(0x12, 0), .bx = word(0, 0x10)}).bx) != 0x10; }
+
+bool isTextMode(std::uint8_t biosMode) { return biosMode <= 3 || biosMode == 7; }
+
+// The first index below count where the cells of a and b differ, or count: two cells a
+// compare while the rows agree.
+int firstDifference(const Cell* a, const Cell* b, int count) {
+    static_assert(sizeof(Cell) == 2, "a cell is one word: character, then colour");
+    const Cell* p = a;
+    const Cell* q = b;
+    std::uint32_t pairs = static_cast<std::uint32_t>(count) / 2;
+    bool same = true;
+    if (pairs != 0) asm volatile("repe cmpsl" : "+S"(p), "+D"(q), "+c"(pairs), "=@ccz"(same) : : "memory");
+    if (!same) {
+        const int at = static_cast<int>(p - a) - 2;
+        return sameCell(a[at], b[at]) ? at + 1 : at;
+    }
+    const int at = static_cast<int>(p - a);
+    return at < count && !sameCell(a[at], b[at]) ? at : count;
+}
+
+// Every cell of the row is blankCell: a blank row compared a word at a time.
+bool isBlankRow(const Cell* row) {
+    const Cell* p = row;
+    std::uint32_t words = screenColumns;
+    bool same = true;
+    asm volatile("repe scasw" : "+D"(p), "+c"(words), "=@ccz"(same) : "a"(std::uint16_t{' '}) : "memory");
+    return same;
+}
+
+// An int 10h call whose results the device does not read, without the Registers that
+// interrupt() copies in and out: the calls of every present. BP and ES are kept, and the
+// direction flag cleared, as interrupt() does; bp goes in BP (function 13h's ES:BP).
+inline void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx, std::uint16_t bp = 0) {
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "movw %%si, %%bp\n\t"
+        "int $0x10\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(bp)
+        :
+        : "di", "cc", "memory");
+}
+
+// Characters the BIOS's teletype output acts on rather than draws.
+bool isTeletypeControl(char ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+
+// Appends a zero-terminated text; returns the new length.
+int append(char* out, int n, int capacity, const char* text) {
+    while (*text != 0 && n < capacity) out[n++] = *text++;
+    return n;
+}
+
+}  // namespace
+
+// The device as updateDisplay drives it (display_update.hpp).
+class BiosDevice::Display {
+public:
+    explicit Display(BiosDevice& device) : device_(device), graphics_(device.biosMode_ == egaGraphicsMode) {}
+
+    // In the graphics mode a space draws no pixel and a character in black none that
+    // shows, so either looks like a blank cell; in text mode the attribute shows.
+    [[gnu::always_inline]] bool blanks(Cell cell) const {
+        return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell;
+    }
+    bool blankRow(const Cell* row) const { return isBlankRow(row); }
+    int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
+
+    [[gnu::noinline]] void erase(int top, int left, int bottom, int right) {
+        if (!graphics_) {
+            // Function 06h with no lines to scroll clears the window, in black (attribute 0).
+            video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left)),
+                  word(static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)));
+            return;
+        }
+        // Whole rows lie end to end in the planes: one fill.
+        if (left == 0 && right == screenColumns - 1) {
+            fillZeroWords(static_cast<std::uint16_t>(top * rowBytes),
+                          static_cast<std::uint16_t>((bottom - top + 1) * rowBytes / 4));
+            return;
+        }
+        const auto width = static_cast<std::uint16_t>(right - left + 1);
+        for (int line = top * 8; line < (bottom + 1) * 8; ++line)
+            fillZeros(static_cast<std::uint16_t>(line * lineBytes + left), width);
+    }
+
+    // One cell in graphics, the walk's every frame, here; the rest in writeRun.
+    [[gnu::always_inline]] void write(int row, int column, const Cell* cells, int count) {
+        if (graphics_ && count == 1) {
+            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), cells[0]);
+            return;
+        }
+        writeRun(row, column, cells, count);
+    }
+
+private:
+    [[gnu::noinline]] void writeRun(int row, int column, const Cell* cells, int count) {
+        if (graphics_) {
+            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count);
+            return;
+        }
+        writeText(row, column, cells, count);
+    }
+
+    // Through the BIOS, in text mode: as few calls as the teletype's controls allow.
+    void writeText(int row, int column, const Cell* cells, int count) {
+        if (count == 1) {
+            device_.writeCell(row, column, cells[0]);
+            return;
+        }
+        int start = 0;
+        for (int i = 0; i <= count; ++i) {
+            // The teletype output of function 13h would act on a control character, and
+            // after the last cell of the screen it would scroll: those go one by one.
+            const bool alone = i < count && (isTeletypeControl(cells[i].ch) ||
+                                             (row == screenRows - 1 && column + i == screenColumns - 1));
+            if (i < count && !alone) continue;
+            if (i - start == 1) device_.writeCell(row, column + start, cells[start]);
+            if (i - start > 1) device_.writeString(row, column + start, cells + start, i - start);
+            if (alone) device_.writeCell(row, column + i, cells[i]);
+            start = i + 1;
+        }
+    }
+
+    // The cells from offset on, each a glyph in its colour on black: for each run of one
+    // colour the glyphs go into the colour's planes and zeros into the others.
+    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count) {
+        for (int i = 0; i < count;) {
+            const std::uint8_t colour = cells[i].fg & 0x0F;
+            int end = i + 1;
+            while (end < count && (cells[end].fg & 0x0F) == colour) ++end;
+            mapMask(colour);
+            for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
+            if (colour != allPlanes) {
+                mapMask(allPlanes & ~colour);
+                for (int k = i; k < end; ++k) clearCell(offset + static_cast<std::uint32_t>(k));
+            }
+            i = end;
+        }
+        mapMask(allPlanes);
+    }
+
+    // One cell, as the loop above draws it.
+    [[gnu::always_inline]] void writeGlyph(std::uint32_t offset, Cell cell) {
+        // The map mask is at all planes between writes, so a glyph in colour 15 needs no change.
+        const std::uint8_t colour = cell.fg & 0x0F;
+        if (colour != allPlanes) mapMask(colour);
+        storeGlyph(offset, glyph(cell.ch));
+        if (colour != allPlanes) {
+            mapMask(allPlanes & ~colour);
+            clearCell(offset);
+            mapMask(allPlanes);
+        }
+    }
+
+    // The eight lines of ch in the adapter's font.
+    [[gnu::always_inline]] const std::uint8_t* glyph(char ch) {
+        const auto code = static_cast<std::uint8_t>(ch);
+        return code < 128 ? device_.font_[code] : upperGlyph(code);
+    }
+
+    // Characters 128 to 255, which no screen of the programs holds, where int 1Fh points.
+    [[gnu::noinline]] const std::uint8_t* upperGlyph(std::uint8_t code) {
+        for (int line = 0; line < 8; ++line)
+            upper_[line] =
+                farRead<std::uint8_t>(device_.upperFontSegment_,
+                                      static_cast<std::uint16_t>(device_.upperFontOffset_ + (code - 128) * 8 + line));
+        return upper_;
+    }
+
+    BiosDevice& device_;
+    bool graphics_;
+    alignas(4) std::uint8_t upper_[8];
+};
+
+BiosDevice::BiosDevice(const char* name, End end)
+    : name_(name), end_(end), startMode_(currentBiosMode()), biosMode_(startMode_) {
+    if ((farRead<std::uint8_t>(biosDataSegment, keyboardFlags3) & enhancedKeyboard) != 0) takeKeyFunction_ = 0x10;
+    shown_.reset();
+}
+
+void BiosDevice::setBiosMode(std::uint8_t biosMode) {
+    interrupt<0x10>({.ax = word(0x00, biosMode)});
+    biosMode_ = currentBiosMode();
+    modeChanged_ = true;
+    cursorHidden_ = false;
+    // A mode set clears the display and puts the cursor at the top left.
+    shown_.reset();
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
+}
+
+void BiosDevice::readFont() {
+    if (fontRead_) return;
+    // Function 1130h, BH = 03h: ES:BP points at the 8 x 8 font's first 128 characters.
+    std::uint16_t segment;
+    std::uint16_t offset;
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "int $0x10\n\t"
+        "movw %%es, %%si\n\t"
+        "movw %%bp, %%di\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "=S"(segment), "=D"(offset)
+        : "a"(0x1130), "b"(word(0x03, 0))
+        : "ecx", "edx", "cc", "memory");
+    auto* bytes = &font_[0][0];
+    for (std::uint16_t i = 0; i < sizeof font_; ++i)
+        bytes[i] = farRead<std::uint8_t>(segment, static_cast<std::uint16_t>(offset + i));
+    upperFontOffset_ = farRead<std::uint16_t>(0, upperFontVector);
+    upperFontSegment_ = farRead<std::uint16_t>(0, upperFontVector + 2);
+    fontRead_ = true;
+}
+
+void BiosDevice::setMode(int mode) {
+    if (mode == graphicsMode) {
+        if (!hasEga()) fail("needs an EGA or VGA colour display (video mode 0Eh)");
+        setBiosMode(egaGraphicsMode);
+        if (biosMode_ != egaGraphicsMode) fail("the display refused video mode 0Eh (640 x 200, 16 colours)");
+        readFont();
+    } else {
+        setBiosMode(colourTextMode);
+        if (biosMode_ != colourTextMode) fail("the display refused video mode 03h (80 x 25 colour text)");
+        hideCursor();
+    }
+}
+
+void BiosDevice::hideCursor() {
+    cursorShape_ = interrupt<0x10>({.ax = word(0x03, 0), .bx = 0}).cx;
+    interrupt<0x10>({.ax = word(0x01, 0), .cx = hiddenCursorShape});
+    cursorHidden_ = true;
+}
+
+void BiosDevice::showCursor() {
+    if (!cursorHidden_) return;
+    interrupt<0x10>({.ax = word(0x01, 0), .cx = cursorShape_});
+    cursorHidden_ = false;
+}
+
+void BiosDevice::moveBiosCursor(int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    video(word(0x02, 0), 0, 0, word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void BiosDevice::writeCell(int row, int column, Cell cell) {
+    moveBiosCursor(row, column);
+    // Function 09h writes at the cursor: in text mode the colour is the attribute, on black.
+    video(word(0x09, static_cast<std::uint8_t>(cell.ch)), word(0, cell.fg & 0x0F), 1, 0);
+}
+
+void BiosDevice::writeString(int row, int column, const Cell* cells, int count) {
+    // Function 13h, mode 2: character and attribute pairs at ES:BP, as the model's cells lie
+    // (ES is DS in a .COM); the cursor stays.
+    video(word(0x13, 0x02), 0, static_cast<std::uint16_t>(count),
+          word(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)),
+          static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(cells)));
+}
+
+inline void BiosDevice::stopIfAsked() {
+    // Head and tail in one read: an empty buffer, the common case, costs no more.
+    const std::uint32_t ends = farRead<std::uint32_t>(biosDataSegment, keyBufferHead);
+    if (static_cast<std::uint16_t>(ends) != ends >> 16) stopIfWaiting();
+}
+
+void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
+    stopIfAsked();
+    if (biosMode_ == egaGraphicsMode) reachPlanes();
+    Display display(*this);
+    updateDisplay(display, shown_, screen, changedRows);
+    // Below the last row the cursor is off the screen on every adapter, also where the
+    // hidden shape is not honoured; a write of one cell takes it away.
+    if (cursorHidden_) moveBiosCursor(screenRows, 0);
+}
+
+void BiosDevice::stopIfWaiting() {
+    if (runEndWaiting(biosDataWord)) stop();
+}
+
+void BiosDevice::stop() {
+    // The keys typed ahead were for this run, not for the DOS prompt.
+    while (!interrupt<0x16>({.ax = word(takeKeyFunction_ + 1, 0)}).zero)
+        interrupt<0x16>({.ax = word(takeKeyFunction_, 0)});
+    if (biosMode_ != startMode_) setBiosMode(startMode_);
+    end_(Text(), stoppedStatus);
+    __builtin_unreachable();
+}
+
+std::uint16_t BiosDevice::takeBiosKey() {
+    const std::uint16_t biosKey = interrupt<0x16>({.ax = word(takeKeyFunction_, 0)}).ax;
+    if (endsRun(biosKey)) stop();
+    return biosKey;
+}
+
+bool BiosDevice::pollKey(Key& key) {
+    stopIfAsked();
+    if (interrupt<0x16>({.ax = word(takeKeyFunction_ + 1, 0)}).zero) return false;
+    key = keyFromBios(takeBiosKey());
+    return true;
+}
+
+Key BiosDevice::waitKey() {
+    stopIfAsked();
+    return keyFromBios(takeBiosKey());
+}
+
+ClockTime BiosDevice::clockTime() {
+    const Registers r = interrupt<0x1A>({.ax = word(0x00, 0)});
+    return clockFromTicks(static_cast<std::uint32_t>(r.cx) << 16 | r.dx);
+}
+
+void BiosDevice::fail(const char* report) {
+    // A screen the program drew is given up for a text mode with the cursor at the top;
+    // otherwise the report comes under what the screen showed.
+    if (modeChanged_) setBiosMode(isTextMode(startMode_) ? startMode_ : colourTextMode);
+    char line[160];
+    int n = append(line, 0, 150, name_);
+    n = append(line, n, 150, ": ");
+    n = append(line, n, 150, report);
+    n = append(line, n, 160, "\r\n");
+    end_(Text(line, static_cast<std::uint16_t>(n)), failedStatus);
+    __builtin_unreachable();
+}
+
+void BiosDevice::finish(int row, int column) {
+    if (biosMode_ != startMode_) {
+        setBiosMode(startMode_);
+        return;
+    }
+    moveBiosCursor(row - 1, column - 1);
+    showCursor();
+}
+
+}  // namespace quenlix

@@ -1,0 +1,143 @@
+#include "web/canvas/canvas_device.hpp"
+
+#include <emscripten.h>
+
+namespace quenlix {
+
+namespace {
+
+// Characters 0 to 127 of the VGA BIOS's 8 x 8 font, eight rows of a character each.
+constexpr std::uint8_t font[128 * 8] = {
+#include "vga_font.inc"
+};
+
+// The EGA's sixteen colours as RGBA words (red in the low byte): levels 00, 55, AA, FF.
+constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return 0xFF000000u | b << 16 | g << 8 | r;
+}
+constexpr std::uint32_t palette[16] = {
+    rgba(0x00, 0x00, 0x00), rgba(0x00, 0x00, 0xAA), rgba(0x00, 0xAA, 0x00), rgba(0x00, 0xAA, 0xAA),
+    rgba(0xAA, 0x00, 0x00), rgba(0xAA, 0x00, 0xAA), rgba(0xAA, 0x55, 0x00), rgba(0xAA, 0xAA, 0xAA),
+    rgba(0x55, 0x55, 0x55), rgba(0x55, 0x55, 0xFF), rgba(0x55, 0xFF, 0x55), rgba(0x55, 0xFF, 0xFF),
+    rgba(0xFF, 0x55, 0x55), rgba(0xFF, 0x55, 0xFF), rgba(0xFF, 0xFF, 0x55), rgba(0xFF, 0xFF, 0xFF),
+};
+
+// What the page shows: one picture, drawn here, put on the canvas by the page.
+std::uint32_t picture[pictureHeight][pictureWidth];
+
+// A key as the page queues it: 0 for none, else length | first code << 8 | second << 16.
+Key unpackKey(int packed) {
+    Key key;
+    key.length = static_cast<std::uint8_t>(packed & 0xFF);
+    key.codes[0] = static_cast<char>((packed >> 8) & 0xFF);
+    key.codes[1] = static_cast<char>((packed >> 16) & 0xFF);
+    return key;
+}
+
+// clang-format off
+EM_JS(void, pageTakePicture, (const void* pixels, int width, int height), {
+    Module.page.takePicture(HEAPU8, pixels, width, height);
+});
+EM_JS(void, pageShowRows, (std::uint32_t rows), { Module.page.showRows(rows >>> 0); });
+EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+// Waits until milliseconds have passed since the last such turn ended, or a key comes.
+EM_ASYNC_JS(void, pageNextTurn, (double milliseconds), { await Module.page.nextTurn(milliseconds); });
+EM_ASYNC_JS(int, pageNextKey, (), { return await Module.page.nextKey(); });
+EM_JS(std::uint32_t, pageClock, (), {
+    const now = new Date();
+    const seconds = (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds();
+    return seconds * 100 + Math.floor(now.getMilliseconds() / 10);
+});
+// The program waits for a key with nothing moving on the screen: a report is up.
+EM_JS(void, pageWaitingForKey, (), { Module.page.waitingForKey(); });
+EM_JS(void, pageFail, (const char* report), { Module.page.fail(UTF8ToString(report)); });
+// clang-format on
+
+}  // namespace
+
+CanvasDevice::CanvasDevice() { pageTakePicture(picture, pictureWidth, pictureHeight); }
+
+void CanvasDevice::setMode(int mode) { mode_ = mode; }
+
+void CanvasDevice::present(const Screen& screen, std::uint32_t changedRows) {
+    screen_ = &screen;
+    pendingRows_ |= changedRows;
+}
+
+bool CanvasDevice::pollKey(Key& key) {
+    show();
+    int packed = pageTakeKey();
+    if (packed == 0) {
+        pageNextTurn(1000.0 / pollsPerSecond);
+        packed = pageTakeKey();
+    }
+    if (packed == 0) return false;
+    key = unpackKey(packed);
+    return true;
+}
+
+Key CanvasDevice::waitKey() {
+    show();
+    pageWaitingForKey();
+    const int packed = pageTakeKey();
+    return unpackKey(packed != 0 ? packed : pageNextKey());
+}
+
+ClockTime CanvasDevice::clockTime() { return ClockTime{pageClock()}; }
+
+void CanvasDevice::finish(int row, int column) {
+    show();
+    if (mode_ == 0) {
+        drawCursor(row, column);
+        pageShowRows(rowBit(row));
+    }
+}
+
+void CanvasDevice::fail(const char* report) {
+    pageFail(report);
+    __builtin_trap();
+}
+
+void CanvasDevice::show() {
+    if (screen_ == nullptr || pendingRows_ == 0) return;
+    std::uint32_t drawn = 0;
+    for (int row = 1; row <= screenRows; ++row) {
+        if (!(pendingRows_ & rowBit(row))) continue;
+        bool same = true;
+        for (int column = 0; column < screenColumns; ++column) {
+            const Cell& cell = screen_->cells[row - 1][column];
+            // Blank cells look alike whatever their colour.
+            const Cell seen = cell.ch == ' ' ? blankCell : cell;
+            if (!(seen == shown_[row - 1][column])) same = false;
+            shown_[row - 1][column] = seen;
+        }
+        if (same) continue;
+        drawRow(row);
+        drawn |= rowBit(row);
+    }
+    if (drawn != 0) pageShowRows(drawn);
+    pendingRows_ = 0;
+}
+
+void CanvasDevice::drawRow(int row) {
+    for (int column = 1; column <= screenColumns; ++column) {
+        const Cell& cell = screen_->at(row, column);
+        const auto code = static_cast<std::uint8_t>(cell.ch);
+        const std::uint8_t* glyph = font + (code < 128 ? code : 0) * 8;
+        const std::uint32_t ink = palette[cell.fg & 15];
+        const std::uint32_t paper = palette[0];
+        for (int line = 0; line < 16; ++line) {
+            std::uint32_t* pixel = &picture[(row - 1) * 16 + line][(column - 1) * 8];
+            const std::uint8_t bits = glyph[line / 2];
+            for (int x = 0; x < 8; ++x) pixel[x] = (bits & (0x80 >> x)) ? ink : paper;
+        }
+    }
+}
+
+void CanvasDevice::drawCursor(int row, int column) {
+    const std::uint32_t ink = palette[screen_ != nullptr ? screen_->at(row, column).fg & 15 : 7];
+    for (int line = 14; line < 16; ++line)
+        for (int x = 0; x < 8; ++x) picture[(row - 1) * 16 + line][(column - 1) * 8 + x] = ink;
+}
+
+}  // namespace quenlix
