@@ -88,7 +88,8 @@ private:
     void present();
     void write(Text text);
     void lineEnd();
-    void put(char ch);
+    // One character at the cursor; a cursor past column 80 ends the line first.
+    [[gnu::always_inline]] void put(char ch);
     void blankAll();
     // The screen's column hint for a change that may reach across whole rows.
     void wholeRowsChanged();

@@ -30,6 +30,9 @@ struct Screen {
     // whole row after a clear or a scroll.
     std::int8_t changedFrom = 0;
     std::int8_t changedTo = screenColumns - 1;
+    // The rows known to hold only blankCell, as a clear leaves them and until a text is
+    // written in one (a set of rowBit()s): devices that erase rows need not look at them.
+    std::uint32_t blankRows = 0;
 
     // Rows and columns count from 1; callers stay in range.
     constexpr const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }

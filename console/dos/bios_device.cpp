@@ -144,15 +144,6 @@ int firstDifference(const Cell* a, const Cell* b, int count) {
     return at < count && !sameCell(a[at], b[at]) ? at : count;
 }
 
-// Every cell of the row is blankCell: a blank row compared a word at a time.
-bool isBlankRow(const Cell* row) {
-    const Cell* p = row;
-    std::uint32_t words = screenColumns;
-    bool same = true;
-    asm volatile("repe scasw" : "+D"(p), "+c"(words), "=@ccz"(same) : "a"(std::uint16_t{' '}) : "memory");
-    return same;
-}
-
 // An int 10h call whose results the device does not read, without the Registers that
 // interrupt() copies in and out: the calls of every present. BP and ES are kept, and the
 // direction flag cleared, as interrupt() does; bp goes in BP (function 13h's ES:BP).
@@ -191,7 +182,6 @@ public:
     [[gnu::always_inline]] bool blanks(Cell cell) const {
         return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell;
     }
-    bool blankRow(const Cell* row) const { return isBlankRow(row); }
     int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
 
     [[gnu::noinline]] void erase(int top, int left, int bottom, int right) {

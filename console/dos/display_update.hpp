@@ -38,7 +38,6 @@ struct ShownCells {
 // Display supplies:
 //   bool blanks(Cell) const: the cell shows nothing (in graphics a space or a black
 //     character; in text mode only the blank cell, as attributes show there);
-//   bool blankRow(const Cell* row): all screenColumns cells are blankCell;
 //   int firstDifference(const Cell* a, const Cell* b, int count): the first index below
 //     count where a and b differ, or count;
 //   void erase(int top, int left, int bottom, int right): those cells show nothing after;
@@ -56,8 +55,11 @@ void eraseRows(Display& display, ShownCells& shown, std::uint32_t blank) {
     const int lastRow = 31 - __builtin_clz(blank);
     for (int r = __builtin_ctz(blank); r <= lastRow + 1; ++r) {
         if (r <= lastRow && (blank & (1u << r)) != 0) {
-            fillRow(shown.cells[r]);
+            // Outside first..last the cells noted already show nothing, which is all a
+            // compare with them needs; so only those are noted blank.
             if (!shown.showing(r)) continue;
+            const int from = shown.first[r] & ~1;
+            fillCells(shown.cells[r] + from, (shown.last[r] | 1) + 1 - from, blankCell);
             if (top < 0) top = r;
             bottom = r;
             shown.markNone(r);
@@ -132,11 +134,7 @@ void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, st
         from = 0;
         to = screenColumns - 1;
     }
-    std::uint32_t blank = 0;
-    for (std::uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
-        const int r = __builtin_ctz(rows);
-        if (display.blankRow(screen.cells[r])) blank |= 1u << r;
-    }
+    const std::uint32_t blank = changedRows & screen.blankRows;
     if (blank != 0) eraseRows(display, shown, blank);
     for (std::uint32_t rows = changedRows & ~blank; rows != 0; rows &= rows - 1) {
         const int r = __builtin_ctz(rows);
