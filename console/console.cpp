@@ -105,13 +105,6 @@ void Console::clearScreen() {
     present();
 }
 
-void Console::moveCursor(int row, int column) {
-    if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
-        refuse("moveCursor (row, column)", row, column);
-    row_ = row;
-    column_ = column;
-}
-
 void Console::setForeground(int colour) {
     if (colour < 0 || colour >= colourCount) refuse("setForeground", colour, refuseNoSecond);
     foreground_ = colour;

@@ -39,6 +39,36 @@ public:
         // SI counts in 16 bits, so past offset FFFF it is 0 again.
         return static_cast<std::uint16_t>(next - 1 - offset);
     }
+
+    // The run's bytes: a load, a store, a look-up of the class and a test per byte, the same
+    // bytes in the same order as readByte would read them. ES is DS in a .COM; XLAT looks
+    // the class up at DS:BX.
+    std::uint32_t copyRun(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                          const std::uint8_t (&classes)[256], char* out, std::uint8_t& seen) override {
+        if (count == 0) return 0;
+        std::uint32_t next = offset;
+        char* to = out;
+        std::uint32_t left = count;
+        std::uint8_t kinds = seen;
+        std::uint32_t scratch;
+        // The or sets the sign flag from the class's endsRun bit: seen never has it before.
+        asm volatile(
+            "movw %w[segment], %%fs\n"
+            "1:\n\t"
+            "lodsb %%fs:(%%si), %%al\n\t"
+            "stosb\n\t"
+            "xlatb\n\t"
+            "orb %%al, %[kinds]\n\t"
+            "js 2f\n\t"
+            "decl %%ecx\n\t"
+            "jnz 1b\n"
+            "2:"
+            : "+S"(next), "+D"(to), "+c"(left), [kinds] "+q"(kinds), "=&a"(scratch)
+            : [segment] "r"(segment), "b"(classes)
+            : "cc", "memory");
+        seen = kinds;
+        return count - left;
+    }
 };
 
 }  // namespace quenlix

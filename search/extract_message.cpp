@@ -6,16 +6,18 @@ namespace {
 
 constexpr bool isRunByte(std::uint8_t c) { return c >= firstRunByte && c <= lastRunByte; }
 
-// What one run byte tells about its candidate, noted as the run is gathered so that the
-// tests after it need no second pass.
+// What one byte tells about its candidate, noted as the run is gathered so that the tests
+// after it need no second pass; a byte that is no run byte ends the run.
 enum : std::uint8_t { rejecting = 1, spacing = 2 };
 
 struct RunByteClasses {
-    std::uint8_t of[lastRunByte + 1]{};
+    std::uint8_t of[256]{};
 };
 
 constexpr RunByteClasses makeRunByteClasses() {
     RunByteClasses classes;
+    for (int c = 0; c < 256; ++c)
+        if (!isRunByte(static_cast<std::uint8_t>(c))) classes.of[c] = endsRun;
     constexpr Text rejected = "$^%_&#:+-@\"*";
     for (std::uint16_t i = 0; i < rejected.length; ++i) classes.of[static_cast<std::uint8_t>(rejected[i])] = rejecting;
     classes.of[static_cast<std::uint8_t>(' ')] = spacing;
@@ -32,22 +34,22 @@ bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& 
 
 bool extractRun(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, std::uint8_t first,
                 FoundMessage& found) {
+    if (!isRunByte(first)) return false;
     const std::uint32_t start = position;
-    char candidate[maxMessageLength + 1];
-    int length = 0;
-    std::uint8_t seen = 0;
-
-    std::uint8_t c = first;
-    while (isRunByte(c)) {
-        candidate[length++] = static_cast<char>(c);
-        seen |= runByteClasses.of[c];
-        ++position;
-        // At the segment's end there is no next byte: the run gathered so far is tested.
-        const bool atEnd = position == segmentSize;
-        if (!atEnd) c = memory.readByte(segment, static_cast<std::uint16_t>(position));
-        if (length > maxMessageLength) return false;
-        if (atEnd) break;
+    // The run byte after the 100th is the last one read: its run is too long already.
+    char candidate[maxMessageLength + 2];
+    candidate[0] = static_cast<char>(first);
+    std::uint8_t seen = runByteClasses.of[first];
+    const std::uint32_t left = segmentSize - start - 1;
+    const std::uint32_t count = left < maxMessageLength + 1 ? left : maxMessageLength + 1;
+    const std::uint32_t more = memory.copyRun(segment, start + 1, count, runByteClasses.of, candidate + 1, seen);
+    const int length = 1 + static_cast<int>(more);
+    if (length > maxMessageLength) {
+        position = start + maxMessageLength + 1;
+        return false;
     }
+    // On the byte that ended the run, or at the segment's end, where the run is tested as is.
+    position = start + 1 + more;
 
     if ((seen & rejecting) != 0 || (seen & spacing) == 0 || length < minMessageLength) return false;
 

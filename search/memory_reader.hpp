@@ -7,6 +7,9 @@ namespace quenlix {
 // The bytes of one segment: offsets 0 to segmentSize - 1.
 inline constexpr std::uint32_t segmentSize = 0x10000;
 
+// The bit of a byte's class (copyRun) that ends the run it is read in.
+inline constexpr std::uint8_t endsRun = 0x80;
+
 class MemoryReader {
 public:
     // The byte at the real-mode address segment x 16 + offset. Never writes memory.
@@ -25,6 +28,22 @@ public:
                 found = c;
                 return n;
             }
+        }
+        return count;
+    }
+
+    // Reads up to count bytes from offset on (offset + count at most segmentSize), each once
+    // and in increasing order, copying each to out and or-ing its classes[] entry into seen,
+    // and stops after the first whose class has endsRun (copied too). Returns the number of
+    // bytes before that one, or count when none ended the run. A reader may override it
+    // with a faster loop that reads the same bytes in the same order.
+    virtual std::uint32_t copyRun(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                                  const std::uint8_t (&classes)[256], char* out, std::uint8_t& seen) {
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const std::uint8_t c = readByte(segment, static_cast<std::uint16_t>(offset + n));
+            out[n] = static_cast<char>(c);
+            seen |= classes[c];
+            if ((classes[c] & endsRun) != 0) return n;
         }
         return count;
     }
