@@ -158,6 +158,23 @@ void Console::printText(Text text) {
 }
 
 void Console::printLine(Text text) {
+    if (column_ == 1 && row_ < screenRows - 1 && text.length <= screenColumns) {
+        // From column 1, within the row and with no scroll, as every line of the programs'
+        // screens is: write and lineEnd in one.
+        if (!text.empty()) {
+            Cell* cells = screen_.cells[row_ - 1];
+            for (std::uint16_t i = 0; i < text.length; ++i)
+                cells[i] = Cell{text[i], static_cast<std::uint8_t>(foreground_)};
+            changedRows_ |= rowBit(row_);
+            screen_.blankRows &= ~rowBit(row_);
+            const auto to = static_cast<std::int8_t>(text.length - 1);
+            screen_.changedFrom = 0;
+            if (to > screen_.changedTo) screen_.changedTo = to;
+        }
+        ++row_;
+        present();
+        return;
+    }
     write(text);
     lineEnd();
     present();

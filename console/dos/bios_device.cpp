@@ -203,18 +203,18 @@ public:
     }
 
     // One cell in graphics, the walk's every frame, here; the rest in writeRun.
-    [[gnu::always_inline]] void write(int row, int column, const Cell* cells, int count) {
+    [[gnu::always_inline]] void write(int row, int column, const Cell* cells, int count, bool overBlank) {
         if (graphics_ && count == 1) {
             writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), cells[0]);
             return;
         }
-        writeRun(row, column, cells, count);
+        writeRun(row, column, cells, count, overBlank);
     }
 
 private:
-    [[gnu::noinline]] void writeRun(int row, int column, const Cell* cells, int count) {
+    [[gnu::noinline]] void writeRun(int row, int column, const Cell* cells, int count, bool overBlank) {
         if (graphics_) {
-            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count);
+            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count, overBlank);
             return;
         }
         writeText(row, column, cells, count);
@@ -241,15 +241,16 @@ private:
     }
 
     // The cells from offset on, each a glyph in its colour on black: for each run of one
-    // colour the glyphs go into the colour's planes and zeros into the others.
-    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count) {
+    // colour the glyphs go into the colour's planes and zeros into the others, unless the
+    // cells showed nothing, which leaves zeros in every plane.
+    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count, bool overBlank) {
         for (int i = 0; i < count;) {
             const std::uint8_t colour = cells[i].fg & 0x0F;
             int end = i + 1;
             while (end < count && (cells[end].fg & 0x0F) == colour) ++end;
             mapMask(colour);
             for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
-            if (colour != allPlanes) {
+            if (colour != allPlanes && !overBlank) {
                 mapMask(allPlanes & ~colour);
                 for (int k = i; k < end; ++k) clearCell(offset + static_cast<std::uint32_t>(k));
             }

@@ -41,8 +41,8 @@ struct ShownCells {
 //   int firstDifference(const Cell* a, const Cell* b, int count): the first index below
 //     count where a and b differ, or count;
 //   void erase(int top, int left, int bottom, int right): those cells show nothing after;
-//   void write(int row, int column, const Cell* cells, int count): count cells from
-//     there, none of which blanks.
+//   void write(int row, int column, const Cell* cells, int count, bool overBlank): count
+//     cells from there, none of which blanks; overBlank: the display shows nothing there.
 // Rows and columns count from 0.
 
 // Erases the rows in the set blank (bit r for row r), which are to show nothing: a band of
@@ -77,7 +77,7 @@ template <class Display>
     Cell& has = shown.cells[r][c];
     if (sameCell(want[c], has)) return;
     if (!display.blanks(want[c])) {
-        display.write(r, c, want + c, 1);
+        display.write(r, c, want + c, 1, c < shown.first[r] || c > shown.last[r]);
         shown.markShown(r, c, c);
     } else if (!display.blanks(has)) {
         display.erase(r, c, r, c);
@@ -102,7 +102,7 @@ template <class Display>
         int end = c + 1;
         if (!display.blanks(want[c])) {
             while (end < stop && !display.blanks(want[end]) && !sameCell(want[end], has[end])) ++end;
-            display.write(r, c, want + c, end - c);
+            display.write(r, c, want + c, end - c, end - 1 < shown.first[r] || c > shown.last[r]);
             shown.markShown(r, c, end - 1);
         } else if (!display.blanks(has[c])) {
             while (end <= shown.last[r] && display.blanks(want[end])) ++end;
@@ -117,19 +117,15 @@ template <class Display>
 }
 
 // Brings the rows in changedRows (a set of rowBit()s) of the display from shown to screen
-// and notes the change in shown.
+// and notes the change in shown, within the screen's column hint.
 template <class Display>
-void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, std::uint32_t changedRows) {
+[[gnu::noinline]] void updateRows(Display& display, ShownCells& shown, const Screen& screen,
+                                  std::uint32_t changedRows) {
     changedRows &= allRows;
     if (changedRows == 0) return;
-    // The screen's hint bounds the compare; a hint out of range is taken for the whole row.
+    // A hint out of range is taken for the whole row.
     int from = screen.changedFrom;
     int to = screen.changedTo;
-    if (from == to && static_cast<unsigned>(from) < screenColumns && (changedRows & (changedRows - 1)) == 0) {
-        const int r = __builtin_ctz(changedRows);
-        updateCell(display, shown, screen.cells[r], r, from);
-        return;
-    }
     if (from < 0 || to >= screenColumns || from > to) {
         from = 0;
         to = screenColumns - 1;
@@ -140,6 +136,20 @@ void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, st
         const int r = __builtin_ctz(rows);
         updateRow(display, shown, screen.cells[r], r, from, to);
     }
+}
+
+// updateRows, with the walk's every frame, one cell of one row, taken where it is called.
+template <class Display>
+[[gnu::always_inline]] inline void updateDisplay(Display& display, ShownCells& shown, const Screen& screen,
+                                                 std::uint32_t changedRows) {
+    const int column = screen.changedFrom;
+    if (column == screen.changedTo && static_cast<unsigned>(column) < screenColumns && changedRows != 0 &&
+        (changedRows & (changedRows - 1)) == 0 && changedRows <= allRows) {
+        const int r = __builtin_ctz(changedRows);
+        updateCell(display, shown, screen.cells[r], r, column);
+        return;
+    }
+    updateRows(display, shown, screen, changedRows);
 }
 
 }  // namespace quenlix

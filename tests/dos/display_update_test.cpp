@@ -48,8 +48,11 @@ public:
         for (int r = top; r <= bottom; ++r)
             for (int c = left; c <= right; ++c) looks[r][c] = blankCell;
     }
-    void write(int row, int column, const Cell* cells, int count) {
+    void write(int row, int column, const Cell* cells, int count, bool overBlank) {
         EXPECT_GT(count, 0);
+        for (int i = 0; overBlank && i < count; ++i)
+            EXPECT_EQ(looks[row][column + i], blankCell)
+                << "a write said over blank cells where one shows, row " << row;
         EXPECT_LE(column + count, screenColumns);
         calls.push_back({'w', row, column, row, column + count - 1});
         for (int i = 0; i < count; ++i) {
