@@ -9,7 +9,8 @@
 #                                                             (bench/terminal_bytes.py);
 #   the size of each .COM (the dos preset, built here when g++-multilib is installed);
 #   the DOS programs on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that
-#   starts no message, per progress glyph, per report, per title pass, and the whole
+#   starts no message, per progress glyph, per run that is no message and its bytes, per
+#   report, per title pass, and the whole
 #   QUENCHIP walk over the live F000                  (bench/qemu_dos_bench.py);
 #   the web page in Chromium: weight of each view, load to the first title frame, processor
 #   time while the ROM view's title waits             (bench/web_bench.mjs).
@@ -92,6 +93,7 @@ awk '
     /^peak memory: / { printf "%-44s %s %s %s\n", "peak memory, title waiting:", $3, $4, $5 }
     /^offsets that start no message: / { printf "%-44s %s instructions\n", "DOS, per offset that starts no message:", $6 }
     /^progress glyph: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per progress glyph:", $3, $6 }
+    /^run that is not a message: / { printf "%-44s %s instructions, and %s a byte\n", "DOS, per run that is not a message:", $7, $11 }
     /^report, drawn and cleared: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per report drawn and cleared:", $5, $8 }
     /^title pass: / { printf "%-44s %s instructions\n", "DOS, per title pass (QUENCHIP):", $3 }
     /^whole walk: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, whole QUENCHIP walk, key waits out:", $3, $5 }
