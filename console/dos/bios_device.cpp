@@ -202,17 +202,17 @@ public:
             fillZeros(static_cast<std::uint16_t>(line * lineBytes + left), width);
     }
 
-    // One cell in graphics, the walk's every frame, here; the rest in writeRun.
-    [[gnu::always_inline]] void write(int row, int column, const Cell* cells, int count, bool overBlank) {
-        if (graphics_ && count == 1) {
-            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), cells[0]);
+    // One cell: in graphics, the walk's every frame, here; in text mode as write does.
+    [[gnu::always_inline]] void writeOne(int row, int column, const Cell* cell) {
+        if (graphics_) {
+            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), *cell);
             return;
         }
-        writeRun(row, column, cells, count, overBlank);
+        write(row, column, cell, 1, false);
     }
 
-private:
-    [[gnu::noinline]] void writeRun(int row, int column, const Cell* cells, int count, bool overBlank) {
+    // count cells from row, column on, as updateDisplay's contract says.
+    [[gnu::noinline]] void write(int row, int column, const Cell* cells, int count, bool overBlank) {
         if (graphics_) {
             writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count, overBlank);
             return;
@@ -220,6 +220,7 @@ private:
         writeText(row, column, cells, count);
     }
 
+private:
     // Through the BIOS, in text mode: as few calls as the teletype's controls allow.
     void writeText(int row, int column, const Cell* cells, int count) {
         if (count == 1) {

@@ -43,6 +43,8 @@ struct ShownCells {
 //   void erase(int top, int left, int bottom, int right): those cells show nothing after;
 //   void write(int row, int column, const Cell* cells, int count, bool overBlank): count
 //     cells from there, none of which blanks; overBlank: the display shows nothing there.
+//   void writeOne(int row, int column, const Cell* cell): write of that one cell, over a
+//     cell that may show something.
 // Rows and columns count from 0.
 
 // Erases the rows in the set blank (bit r for row r), which are to show nothing: a band of
@@ -77,7 +79,7 @@ template <class Display>
     Cell& has = shown.cells[r][c];
     if (sameCell(want[c], has)) return;
     if (!display.blanks(want[c])) {
-        display.write(r, c, want + c, 1, c < shown.first[r] || c > shown.last[r]);
+        display.writeOne(r, c, want + c);
         shown.markShown(r, c, c);
     } else if (!display.blanks(has)) {
         display.erase(r, c, r, c);
@@ -95,6 +97,24 @@ template <class Display>
                                              int to = screenColumns - 1) {
     Cell* has = shown.cells[r];
     const int stop = to + 1;
+    if (!shown.showing(r)) {
+        // Nothing shows in the row, as after a clear: each run of cells that are to show
+        // something is drawn, with no compare; the record takes the columns in one copy.
+        for (int c = from; c < stop;) {
+            if (display.blanks(want[c])) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < stop && !display.blanks(want[end])) ++end;
+            display.write(r, c, want + c, end - c, true);
+            shown.markShown(r, c, end - 1);
+            c = end;
+        }
+        __builtin_memcpy(static_cast<void*>(has + from), want + from,
+                         sizeof(Cell) * static_cast<unsigned>(stop - from));
+        return;
+    }
     int c = from;
     for (;;) {
         c += display.firstDifference(want + c, has + c, stop - c);

@@ -48,6 +48,7 @@ public:
         for (int r = top; r <= bottom; ++r)
             for (int c = left; c <= right; ++c) looks[r][c] = blankCell;
     }
+    void writeOne(int row, int column, const Cell* cell) { write(row, column, cell, 1, false); }
     void write(int row, int column, const Cell* cells, int count, bool overBlank) {
         EXPECT_GT(count, 0);
         for (int i = 0; overBlank && i < count; ++i)
