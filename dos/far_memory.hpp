@@ -40,6 +40,12 @@ public:
         return static_cast<std::uint16_t>(next - 1 - offset);
     }
 
+    // The walk's skip over steps that start nothing, over the loops below.
+    std::uint32_t skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, std::uint8_t low,
+                            std::uint8_t high, int shortest, char* head, std::uint32_t& next) override {
+        return skipQuietOver(*this, segment, offset, count, low, high, shortest, head, next);
+    }
+
     // The run's bytes: a load, a store, a look-up of the class and a test per byte, the same
     // bytes in the same order as readByte would read them. ES is DS in a .COM; XLAT looks
     // the class up at DS:BX.
