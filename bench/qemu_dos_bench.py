@@ -170,10 +170,12 @@ def verdict(name, text, value):
     target = TARGETS[name]
     if value is None:
         return f"target: {text}, at most {target:,}: MISSED (not measured, see above)"
-    shown = f"{value:,.1f}" if value < 100 else f"{value:,.0f}"
+    def shown(number):
+        return f"{number:,.1f}" if number < 100 else f"{number:,.0f}"
+
     if value <= target:
-        return f"target: {text}, at most {target:,}: met ({shown})"
-    return f"target: {text}, at most {target:,}: MISSED ({shown}, {value - target:,.1f} over)"
+        return f"target: {text}, at most {target:,}: met ({shown(value)})"
+    return f"target: {text}, at most {target:,}: MISSED ({shown(value)}, {shown(value - target)} over)"
 
 
 def main():
