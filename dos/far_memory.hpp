@@ -15,8 +15,9 @@ public:
 
     // The walk's skip over bytes that start nothing: one load, a range test and a count per
     // byte, the same bytes in the same order as readByte would read them.
-    std::uint32_t skipOutside(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, std::uint8_t low,
-                              std::uint8_t high, std::uint8_t& found) override {
+    [[gnu::always_inline]] std::uint32_t skipOutside(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                                                     std::uint8_t low, std::uint8_t high,
+                                                     std::uint8_t& found) override {
         if (count == 0) return 0;
         std::uint32_t next = offset;  // SI: just past the last byte read
         std::uint32_t left = count;
