@@ -6,13 +6,15 @@ ticks are left out. Everything the program executes between two of those points 
 figure, the video BIOS's part included.
 
 QUENLOW walks segment FFFF (A20 on), which the loader fills with zeros and messages of 21
-characters: first each message after a stretch of zeros of its own length, then messages
-side by side. A walk of the segment's bytes as read back, step by step, tells how many
-zero steps and progress glyphs lie between two reports; from one key to the next is then
-  a + offset x (zero steps) + glyph x (glyph steps)
+characters: first each message after a stretch of zeros of its own length, then after
+stretches of runs of letters that are no message (no space in them), then messages side
+by side. A walk of the segment's bytes as read back, step by step, tells how many zero
+steps, progress glyphs and runs lie between two reports; from one key to the next is then
+  a + offset x (zero steps) + glyph x (glyph steps) + run x (runs) + byte x (their bytes)
 and a least-squares fit over the stretches gives
   per offset that starts no message: what one more such offset adds;
   per progress glyph: the rest of a glyph's step, over a plain offset's;
+  per run that is not a message: its step, and what each of its bytes adds;
 while between two of the messages side by side lies
   per report, drawn and cleared: the message's step, its report, the clear and the search line.
 QUENCHIP gives
@@ -25,10 +27,13 @@ QUENLIX_DOS_BUILD_DIR set; bench/run.sh sets all three)"""
 import machine
 from machine import Machine
 
-TARGETS = {"offset": 10, "glyph": 400, "report": 50000, "title": 40000, "walk": 10_000_000}
+TARGETS = {"offset": 10, "glyph": 120, "report": 20000, "run": 80, "run byte": 10, "title": 40000,
+           "walk": 5_000_000}
 MESSAGE = b"the quick brown foxes"  # 21 characters, the mean of SeaBIOS's messages in F000
 FIRST_MESSAGE = 0x1000  # from here on every offset has four hexadecimal digits
 STRETCHES = [40 + 13 * i for i in range(16)] + [2000, 5000]  # zeros before each message
+# Then stretches of (runs, their length) that are no message, each run ended by a zero.
+RUN_STRETCHES = [(runs, length) for runs in (3, 11, 24) for length in (5, 23, 61, 99)]
 SIDE_BY_SIDE = 8
 TITLE_PASSES = 300  # the title's key is typed after at least these passes
 RUN_BYTES = range(0x20, 0x7B)  # a run of text: space to lower-case z
@@ -37,64 +42,71 @@ SPINNER_TURN, SPINNER_STEP, GLYPHS = 269, 30, 8
 
 def pattern():
     """Offsets 10h to FFFFh of segment FFFF: zeros, each stretch followed by a message, then
-    the messages side by side; each message ended by a zero."""
+    stretches of runs that are no message, each after a message, then the messages side by
+    side; each message and run ended by a zero."""
     data = bytearray(FIRST_MESSAGE - 0x10)
     for zeros in STRETCHES:
         data += MESSAGE + b"\0" + bytes(zeros)
+    for runs, length in RUN_STRETCHES:
+        data += MESSAGE + b"\0" + (bytes(ord("a") + i % 26 for i in range(length)) + b"\0") * runs + bytes(40)
     data += (MESSAGE + b"\0") * SIDE_BY_SIDE
     return bytes(data + bytes(0x10000 - 0x10 - len(data)))
 
 
 def walk_steps(segment):
-    """The walk's steps over the segment's bytes: (start offset, draws a glyph, starts a run)."""
+    """The walk's steps over the segment's bytes: (start offset, draws a glyph, the length of
+    the run it starts, 0 for none)."""
     steps = []
     count = 0
     at = 0
     while at < len(segment):
         count = count + 1 if count < SPINNER_TURN else 1
         glyph = count % SPINNER_STEP == 0 and count // SPINNER_STEP <= GLYPHS
-        run = segment[at] in RUN_BYTES
-        steps.append((at, glyph, run))
-        if run:
-            while at < len(segment) and segment[at] in RUN_BYTES:
-                at += 1
+        start = at
+        while at < len(segment) and segment[at] in RUN_BYTES:
+            at += 1
+        steps.append((start, glyph, at - start))
         at += 1
     return steps
 
 
 def stretches(segment, reports):
-    """Between each two reports: (zero steps, glyph steps), or None where a glyph falls on the
-    step after the report or on the next message's own, which the fit leaves out."""
+    """Between each two reports: (zero steps, glyph steps, runs, their bytes), or None where a
+    glyph falls on the step after the report or on the next message's own, which the fit
+    leaves out."""
     steps = walk_steps(segment)
     index = {at: i for i, (at, _, _) in enumerate(steps)}
     found = []
     for a, b in zip(reports, reports[1:]):
         between = steps[index[a] + 1:index[b]]
-        if steps[index[b]][1] or (between and between[0][1]) or any(run for _, _, run in between):
+        if steps[index[b]][1] or (between and between[0][1]):
             found.append(None)
         else:
-            found.append((len(between), sum(glyph for _, glyph, _ in between)))
+            runs = [length for _, _, length in between if length]
+            found.append((len(between) - len(runs), sum(glyph for _, glyph, _ in between), len(runs), sum(runs)))
     return found
 
 
 def fit(points):
-    """Least squares of cost = a + offset x zeros + glyph x glyphs over (zeros, glyphs, cost)."""
-    rows = [(1.0, z, g) for z, g, _ in points]
-    costs = [c for _, _, c in points]
-    normal = [[sum(r[i] * r[j] for r in rows) for j in range(3)] for i in range(3)]
-    right = [sum(r[i] * c for r, c in zip(rows, costs)) for i in range(3)]
-    for i in range(3):  # Gauss-Jordan on the 3 x 3 system
-        pivot = max(range(i, 3), key=lambda k: abs(normal[k][i]))
+    """Least squares of cost = a + offset x zeros + glyph x glyphs + run x runs + byte x bytes
+    over (zeros, glyphs, runs, bytes, cost); gives (a, offset, glyph, run, byte, worst miss)."""
+    rows = [(1.0, *point[:-1]) for point in points]
+    costs = [point[-1] for point in points]
+    n = len(rows[0])
+    normal = [[sum(r[i] * r[j] for r in rows) for j in range(n)] for i in range(n)]
+    right = [sum(r[i] * c for r, c in zip(rows, costs)) for i in range(n)]
+    for i in range(n):  # Gauss-Jordan on the n x n system
+        pivot = max(range(i, n), key=lambda k: abs(normal[k][i]))
         normal[i], normal[pivot] = normal[pivot], normal[i]
         right[i], right[pivot] = right[pivot], right[i]
-        for k in range(3):
+        for k in range(n):
             if k != i:
                 factor = normal[k][i] / normal[i][i]
                 normal[k] = [x - factor * y for x, y in zip(normal[k], normal[i])]
                 right[k] -= factor * right[i]
-    a, offset, glyph = (right[i] / normal[i][i] for i in range(3))
-    worst = max(abs(a + offset * z + glyph * g - c) for z, g, c in points)
-    return a, offset, glyph, worst
+    found = [right[i] / normal[i][i] for i in range(n)]
+    worst = max(abs(sum(f * x for f, x in zip(found, row)) - c) for row, c in zip(rows, costs))
+    return (*found, worst)
 
 
 def between_keys(records):
@@ -111,25 +123,29 @@ def measure_quenlow():
         records = m.records(info.waits)
         segment = m.memory(0xFFFF0, 0x10) + m.memory(0x100000, 0xFFF0)
         status = m.exit_status()
-    reports = [at for at, _, run in walk_steps(segment) if run and at >= FIRST_MESSAGE]
+    reports = [at for at, _, length in walk_steps(segment)
+               if at >= FIRST_MESSAGE and segment[at:at + length] == MESSAGE]
     if status != 0 or info.waits != len(reports) + 1:
         raise AssertionError(f"the run ended with status {status} after {info.waits} key waits, "
                              f"not after {len(reports) + 1}")
     costs = between_keys(records[1:])
     gaps = stretches(segment, reports)
-    points = [(*gap, cost) for gap, (cost, _) in zip(gaps[:len(STRETCHES)], costs) if gap]
-    a, offset, glyph, worst = fit(points)
-    glyph_bios = fit([(*gap, bios) for gap, (_, bios) in zip(gaps[:len(STRETCHES)], costs) if gap])[2]
-    side = [c for c in costs[len(STRETCHES):] if c]
+    fitted = len(STRETCHES) + len(RUN_STRETCHES)
+    points = [(*gap, cost) for gap, (cost, _) in zip(gaps[:fitted], costs) if gap]
+    a, offset, glyph, run, run_byte, worst = fit(points)
+    glyph_bios = fit([(*gap, bios) for gap, (_, bios) in zip(gaps[:fitted], costs) if gap])[2]
+    side = [c for c in costs[fitted:] if c]
     report = sorted(side)[len(side) // 2]
     print(f"offsets that start no message:  {offset:,.2f} instructions each")
     print(f"progress glyph:                 {glyph:,.0f} instructions each, {round(glyph_bios):,} of them in the video BIOS "
           f"(the rest of a glyph's step, over a plain offset's)")
+    print(f"run that is not a message:      {run:,.0f} instructions each, and {run_byte:,.1f} a byte")
     print(f"report, drawn and cleared:      {report[0]:,} instructions each, {report[1]:,} of them in the video BIOS")
     print(f"  from {len(points)} stretches of {min(p[0] for p in points)} to {max(p[0] for p in points)} zero "
-          f"steps between reports, fitted to within {worst:,.0f} instructions (a report and its stretch's ends: "
+          f"steps and up to {max(p[2] for p in points)} runs of up to {max(length for _, length in RUN_STRETCHES)} "
+          f"bytes between reports, fitted to within {worst:,.0f} instructions (a report and its stretch's ends: "
           f"{a:,.0f}); the median of {len(side)} reports of {len(MESSAGE)} characters side by side")
-    return {"offset": offset, "glyph": glyph, "report": report[0]}
+    return {"offset": offset, "glyph": glyph, "run": run, "run byte": run_byte, "report": report[0]}
 
 
 def measure_quenchip():
@@ -154,15 +170,20 @@ def verdict(name, text, value):
     target = TARGETS[name]
     if value is None:
         return f"target: {text}, at most {target:,}: MISSED (not measured, see above)"
+    def shown(number):
+        return f"{number:,.1f}" if number < 100 else f"{number:,.0f}"
+
     if value <= target:
-        return f"target: {text}, at most {target:,}: met ({value:,.0f})"
-    return f"target: {text}, at most {target:,}: MISSED ({value:,.0f}, {value - target:,.0f} over)"
+        return f"target: {text}, at most {target:,}: met ({shown(value)})"
+    return f"target: {text}, at most {target:,}: MISSED ({shown(value)}, {shown(value - target)} over)"
 
 
 def main():
     names = {"offset": "DOS instructions per offset that starts no message",
              "glyph": "DOS instructions per progress glyph, video BIOS included",
              "report": "DOS instructions per report drawn and cleared, video BIOS included",
+             "run": "DOS instructions per run that is not a message, its bytes aside",
+             "run byte": "DOS instructions per byte of a run that is not a message",
              "title": "DOS instructions per title pass (QUENCHIP), video BIOS included",
              "walk": "DOS instructions for the whole QUENCHIP walk over the live F000, key waits left out"}
     reason = machine.cannot_start()

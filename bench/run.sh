@@ -11,7 +11,8 @@
 #                                                             (bench/rom_read_bench.py);
 #   the size of each .COM (the dos preset, built here when g++-multilib is installed);
 #   the DOS programs on QEMU's SeaBIOS and SeaVGABIOS in instructions: per offset that
-#   starts no message, per progress glyph, per report, per title pass, and the whole
+#   starts no message, per progress glyph, per run that is no message and its bytes, per
+#   report, per title pass, and the whole
 #   QUENCHIP walk over the live F000                  (bench/qemu_dos_bench.py);
 #   the web page in Chromium: weight of each view, load to the first title frame, processor
 #   time while the ROM view's title waits             (bench/web_bench.mjs).
@@ -100,6 +101,7 @@ awk '
     /^title bytes a second at 9600 baud/ { printf "%-44s %s\n", "title bytes a second at 9600 baud:", $(NF-4) }
     /^offsets that start no message: / { printf "%-44s %s instructions\n", "DOS, per offset that starts no message:", $6 }
     /^progress glyph: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per progress glyph:", $3, $6 }
+    /^run that is not a message: / { printf "%-44s %s instructions, and %s a byte\n", "DOS, per run that is not a message:", $7, $11 }
     /^report, drawn and cleared: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per report drawn and cleared:", $5, $8 }
     /^title pass: / { printf "%-44s %s instructions\n", "DOS, per title pass (QUENCHIP):", $3 }
     /^whole walk: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, whole QUENCHIP walk, key waits out:", $3, $5 }

@@ -81,7 +81,10 @@ void Console::wholeRowsChanged() {
 }
 
 void Console::blankAll() {
-    fillGrid(screen_.cells);
+    // Only the rows that may hold a text need blanking.
+    for (std::uint32_t rows = ~screen_.blankRows & allRows; rows != 0; rows &= rows - 1)
+        fillRow(screen_.cells[__builtin_ctz(rows)]);
+    screen_.blankRows = allRows;
     changedRows_ = allRows;
     wholeRowsChanged();
     row_ = 1;
@@ -102,13 +105,6 @@ void Console::clearScreen() {
     present();
 }
 
-void Console::moveCursor(int row, int column) {
-    if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
-        refuse("moveCursor (row, column)", row, column);
-    row_ = row;
-    column_ = column;
-}
-
 void Console::setForeground(int colour) {
     if (colour < 0 || colour >= colourCount) refuse("setForeground", colour, refuseNoSecond);
     foreground_ = colour;
@@ -123,18 +119,22 @@ void Console::lineEnd() {
     for (int r = 0; r < screenRows - 2; ++r)
         for (int c = 0; c < screenColumns; ++c) screen_.cells[r][c] = screen_.cells[r + 1][c];
     fillRow(screen_.cells[screenRows - 2]);
-    changedRows_ |= firstRows(screenRows - 1);
+    const std::uint32_t scrolled = firstRows(screenRows - 1);
+    screen_.blankRows = (screen_.blankRows & ~scrolled) | ((screen_.blankRows >> 1) & firstRows(screenRows - 2)) |
+                        rowBit(screenRows - 1);
+    changedRows_ |= scrolled;
     wholeRowsChanged();
     row_ = screenRows - 1;
 }
 
-void Console::put(char ch) {
+inline void Console::put(char ch) {
     if (column_ > screenColumns) {
         lineEnd();
         wholeRowsChanged();  // the text goes on in the next row
+        changedRows_ |= rowBit(row_);
+        screen_.blankRows &= ~rowBit(row_);
     }
     screen_.cells[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(foreground_)};
-    changedRows_ |= rowBit(row_);
     ++column_;
 }
 
@@ -142,6 +142,8 @@ void Console::write(Text text) {
     if (column_ > 1 && text.length > screenColumns + 1 - column_) lineEnd();
     if (text.empty()) return;
     const auto from = static_cast<std::int8_t>(column_ - 1);
+    changedRows_ |= rowBit(row_);
+    screen_.blankRows &= ~rowBit(row_);
     for (std::uint16_t i = 0; i < text.length; ++i) put(text[i]);
     // The columns written, in the row the text ended in (a text that went on in the next
     // row has made the hint whole rows).
@@ -156,6 +158,23 @@ void Console::printText(Text text) {
 }
 
 void Console::printLine(Text text) {
+    if (column_ == 1 && row_ < screenRows - 1 && text.length <= screenColumns) {
+        // From column 1, within the row and with no scroll, as every line of the programs'
+        // screens is: write and lineEnd in one.
+        if (!text.empty()) {
+            Cell* cells = screen_.cells[row_ - 1];
+            for (std::uint16_t i = 0; i < text.length; ++i)
+                cells[i] = Cell{text[i], static_cast<std::uint8_t>(foreground_)};
+            changedRows_ |= rowBit(row_);
+            screen_.blankRows &= ~rowBit(row_);
+            const auto to = static_cast<std::int8_t>(text.length - 1);
+            screen_.changedFrom = 0;
+            if (to > screen_.changedTo) screen_.changedTo = to;
+        }
+        ++row_;
+        present();
+        return;
+    }
     write(text);
     lineEnd();
     present();

@@ -58,7 +58,12 @@ public:
     // Blanks all 25 rows; cursor to row 1, column 1.
     void clearScreen();
     // Row 1 to 25, column 1 to 80; anything else ends the program with an error report.
-    void moveCursor(int row, int column);
+    void moveCursor(int row, int column) {
+        if (row < 1 || row > screenRows || column < 1 || column > screenColumns)
+            refuse("moveCursor (row, column)", row, column);
+        row_ = row;
+        column_ = column;
+    }
     // Colour 0 to 15, for later writing; anything else ends the program with an error report.
     void setForeground(int colour);
     // Writes text at the cursor. When the cursor is past column 1 and the text is longer
@@ -93,7 +98,8 @@ private:
     void present();
     void write(Text text);
     void lineEnd();
-    void put(char ch);
+    // One character at the cursor; a cursor past column 80 ends the line first.
+    [[gnu::always_inline]] void put(char ch);
     void blankAll();
     // The screen's column hint for a change that may reach across whole rows.
     void wholeRowsChanged();

@@ -30,6 +30,9 @@ struct Screen {
     // whole row after a clear or a scroll.
     std::int8_t changedFrom = 0;
     std::int8_t changedTo = screenColumns - 1;
+    // The rows known to hold only blankCell, as a clear leaves them and until a text is
+    // written in one (a set of rowBit()s): devices that erase rows need not look at them.
+    std::uint32_t blankRows = 0;
 
     // Rows and columns count from 1; callers stay in range.
     constexpr const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
@@ -41,7 +44,17 @@ inline void fillCells(Cell* first, int count, Cell cell) {
     const Cell pair[2] = {cell, cell};
     std::uint32_t both;
     __builtin_memcpy(&both, pair, sizeof both);
-    for (int i = 0; i < count; i += 2) __builtin_memcpy(static_cast<void*>(first + i), &both, sizeof both);
+    // Four cells a turn where they make it up, as a row and the grid do.
+    Cell* at = first;
+    Cell* const end = first + count;
+    if ((count & 2) != 0) {
+        __builtin_memcpy(static_cast<void*>(at), &both, sizeof both);
+        at += 2;
+    }
+    for (; at != end; at += 4) {
+        __builtin_memcpy(static_cast<void*>(at), &both, sizeof both);
+        __builtin_memcpy(static_cast<void*>(at + 2), &both, sizeof both);
+    }
 }
 
 // Sets every cell of a row (an array of screenColumns cells) to cell.

@@ -28,9 +28,67 @@ struct FoundMessage {
 // Reads only through memory.readByte, never outside the segment.
 bool extractMessage(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, FoundMessage& found);
 
-// extractMessage with the byte at position already read (first): reads from the next
-// offset on, so that each byte is still read once.
-bool extractRun(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, std::uint8_t first,
-                FoundMessage& found);
+namespace extraction {
+
+constexpr bool isRunByte(std::uint8_t c) { return c >= firstRunByte && c <= lastRunByte; }
+
+// What one byte tells about its candidate, noted as the run is gathered so that the tests
+// after it need no second pass; a byte that is no run byte ends the run.
+enum : std::uint8_t { rejecting = 1, spacing = 2 };
+
+struct RunByteClasses {
+    std::uint8_t of[256]{};
+};
+
+constexpr RunByteClasses makeRunByteClasses() {
+    RunByteClasses classes;
+    for (int c = 0; c < 256; ++c)
+        if (!isRunByte(static_cast<std::uint8_t>(c))) classes.of[c] = endsRun;
+    constexpr Text rejected = "$^%_&#:+-@\"*";
+    for (std::uint16_t i = 0; i < rejected.length; ++i) classes.of[static_cast<std::uint8_t>(rejected[i])] = rejecting;
+    classes.of[static_cast<std::uint8_t>(' ')] = spacing;
+    return classes;
+}
+
+inline constexpr RunByteClasses runByteClasses = makeRunByteClasses();
+
+}  // namespace extraction
+
+// extractMessage with the run's first headLength bytes (1 to minMessageLength) already read
+// into head, from position on: reads from the offset after them, so that each byte is still
+// read once. A head of one byte may be no run byte; a longer one is all run bytes. Inline,
+// as the walk takes it at every run that may be a message.
+inline bool extractRun(MemoryReader& memory, std::uint16_t segment, std::uint32_t& position, const char* head,
+                       int headLength, FoundMessage& found) {
+    if (!extraction::isRunByte(static_cast<std::uint8_t>(head[0]))) return false;
+    const std::uint32_t start = position;
+    const auto known = static_cast<std::uint32_t>(headLength);
+    // The run byte after the 100th is the last one read: its run is too long already.
+    char candidate[maxMessageLength + 2];
+    std::uint8_t seen = 0;
+    for (int i = 0; i < headLength; ++i) {
+        candidate[i] = head[i];
+        seen |= extraction::runByteClasses.of[static_cast<std::uint8_t>(head[i])];
+    }
+    const std::uint32_t left = segmentSize - start - known;
+    const std::uint32_t count = left < maxMessageLength + 2 - known ? left : maxMessageLength + 2 - known;
+    const std::uint32_t more =
+        memory.copyRun(segment, start + known, count, extraction::runByteClasses.of, candidate + known, seen);
+    const int length = headLength + static_cast<int>(more);
+    if (length > maxMessageLength) {
+        position = start + maxMessageLength + 1;
+        return false;
+    }
+    // On the byte that ended the run, or at the segment's end, where the run is tested as is.
+    position = start + known + more;
+
+    if ((seen & extraction::rejecting) != 0 || (seen & extraction::spacing) == 0 || length < minMessageLength)
+        return false;
+
+    found.startOffset = static_cast<std::uint16_t>(start);
+    for (int i = 0; i < length; ++i) found.chars[i] = candidate[i];
+    found.length = static_cast<std::uint8_t>(length);
+    return true;
+}
 
 }  // namespace quenlix

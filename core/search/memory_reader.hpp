@@ -7,6 +7,9 @@ namespace quenlix {
 // The bytes of one segment: offsets 0 to segmentSize - 1.
 inline constexpr std::uint32_t segmentSize = 0x10000;
 
+// The bit of a byte's class (copyRun) that ends the run it is read in.
+inline constexpr std::uint8_t endsRun = 0x80;
+
 class MemoryReader {
 public:
     // The byte at the real-mode address segment x 16 + offset. Never writes memory.
@@ -29,8 +32,78 @@ public:
         return count;
     }
 
+    // Reads up to count bytes from offset on (offset + count at most segmentSize), each once
+    // and in increasing order, copying each to out and or-ing its classes[] entry into seen,
+    // and stops after the first whose class has endsRun (copied too). Returns the number of
+    // bytes before that one, or count when none ended the run. A reader may override it
+    // with a faster loop that reads the same bytes in the same order.
+    virtual std::uint32_t copyRun(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                                  const std::uint8_t (&classes)[256], char* out, std::uint8_t& seen) {
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const std::uint8_t c = readByte(segment, static_cast<std::uint16_t>(offset + n));
+            out[n] = static_cast<char>(c);
+            seen |= classes[c];
+            if ((classes[c] & endsRun) != 0) return n;
+        }
+        return count;
+    }
+
+    // Takes up to count steps of the walk from offset on that start no message for their
+    // byte is not in low..high or starts a run of fewer than shortest such bytes, reading
+    // each byte once and in increasing order, as the walk does: a run's step reads the byte
+    // that ends it, and the next step starts after that byte. Stops at the first step whose
+    // run has shortest bytes, read into head, or at the segment's end. Returns the steps
+    // taken, and in next the offset where the step after them starts (past segmentSize - 1
+    // at the end). A reader may override it with a faster loop that reads the same bytes.
+    virtual std::uint32_t skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, std::uint8_t low,
+                                    std::uint8_t high, int shortest, char* head, std::uint32_t& next);
+
 protected:
     ~MemoryReader() = default;
 };
+
+// skipQuiet over reader's own skipOutside and readByte, which a final reader's calls make
+// direct.
+template <class Reader>
+std::uint32_t skipQuietOver(Reader& reader, std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                            std::uint8_t low, std::uint8_t high, int shortest, char* head, std::uint32_t& next) {
+    std::uint32_t at = offset;
+    std::uint32_t steps = 0;
+    while (steps < count && at < segmentSize) {
+        // Steps of one byte outside low..high, up to the first run byte.
+        std::uint32_t most = count - steps;
+        if (most > segmentSize - at) most = segmentSize - at;
+        std::uint8_t first = 0;
+        const std::uint32_t outside = reader.skipOutside(segment, at, most, low, high, first);
+        steps += outside;
+        at += outside;
+        if (outside == most) break;
+        head[0] = static_cast<char>(first);
+        int length = 1;
+        std::uint32_t end = at + 1;  // the next byte of the run to read
+        for (;;) {
+            if (length == shortest) {
+                next = at;
+                return steps;
+            }
+            if (end == segmentSize) break;  // a run up to the segment's end is tested as it is
+            const std::uint8_t c = reader.readByte(segment, static_cast<std::uint16_t>(end));
+            if (c < low || c > high) break;
+            head[length++] = static_cast<char>(c);
+            ++end;
+        }
+        // Too short to be a message: its step ends on the byte after it.
+        ++steps;
+        at = end + 1;
+    }
+    next = at;
+    return steps;
+}
+
+inline std::uint32_t MemoryReader::skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                                             std::uint8_t low, std::uint8_t high, int shortest, char* head,
+                                             std::uint32_t& next) {
+    return skipQuietOver(*this, segment, offset, count, low, high, shortest, head, next);
+}
 
 }  // namespace quenlix

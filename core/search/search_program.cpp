@@ -62,28 +62,39 @@ void SearchRun::showSearchHeader(const ScanProfile& profile) {
 void SearchRun::scanStep(const ScanProfile& profile, std::uint32_t& at) { scanSteps(profile, at, 1); }
 
 void SearchRun::scanSteps(const ScanProfile& profile, std::uint32_t& at, std::uint32_t limit) {
-    advanceSpinner();
-    console_.moveCursor(3, 1);
-    // This step and the ones after it that draw no glyph; those of them whose byte is no run
-    // byte start no message and leave the screen and the cursor as they are, so only their
-    // bytes are read, in one go, up to the first run byte.
-    std::uint32_t steps = 1 + spinnerCount.stepsBeforeGlyph();
-    if (steps > limit) steps = limit;
-    if (steps > segmentSize - at) steps = segmentSize - at;
-    std::uint8_t first = 0;
-    const std::uint32_t quiet = memory_.skipOutside(segment, at, steps, firstRunByte, lastRunByte, first);
-    if (quiet > 0) {
-        // Those steps' own moves to rows 1 and 3 change nothing: the cursor is at row 3.
-        spinnerCount.advanceQuietly(quiet - 1);
-        at += quiet - 1;
-        if (quiet == steps) return;
-        // The run byte's step.
-        ++at;
+    for (;;) {
         advanceSpinner();
         console_.moveCursor(3, 1);
+        // This step and the ones after it that draw no glyph; those of them whose byte is no
+        // run byte, or starts a run too short for a message, start no message and leave the
+        // screen and the cursor as they are, so only their bytes are read, in one go.
+        std::uint32_t steps = 1 + spinnerCount.stepsBeforeGlyph();
+        if (steps > limit) steps = limit;
+        if (steps > segmentSize - at) steps = segmentSize - at;
+        char head[minMessageLength];
+        std::uint32_t next = 0;
+        const std::uint32_t quiet =
+            memory_.skipQuiet(segment, at, steps, firstRunByte, lastRunByte, minMessageLength, head, next);
+        // Those steps' own moves to rows 1 and 3 change nothing: the cursor is at row 3.
+        if (quiet > 0) spinnerCount.advanceQuietly(quiet - 1);
+        std::uint32_t taken = quiet;
+        if (quiet < steps && next < segmentSize) {
+            // The step of a run that may be a message.
+            at = next;
+            if (quiet > 0) {
+                advanceSpinner();
+                console_.moveCursor(3, 1);
+            }
+            FoundMessage found;
+            if (extractRun(memory_, segment, at, head, minMessageLength, found)) showMessageReport(found, profile);
+            ++taken;
+        } else {
+            at = next - 1;  // on the last step's last byte, as the walk leaves it
+        }
+        limit -= taken;
+        if (limit == 0 || at + 1 >= segmentSize) return;
+        ++at;  // as the walk adds 1 after each step
     }
-    FoundMessage found;
-    if (extractRun(memory_, segment, at, first, found)) showMessageReport(found, profile);
 }
 
 void SearchRun::advanceSpinner() {

@@ -14,8 +14,8 @@ namespace quenlix {
 // The progress glyphs, drawn as spinnerCount gives them (1 to glyphCount).
 inline constexpr Text spinnerGlyphs[glyphCount] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
 
-// One run: its Console, its memory and the run-wide values. The walk takes the steps that
-// start no message and draw no glyph in one go (scanSteps); scanStep is the single step.
+// One run: its Console, its memory and the run-wide values. The walk takes its steps in one
+// go (scanSteps), reading the bytes that start nothing in runs; scanStep is the single step.
 class SearchRun {
 public:
     SearchRun(Console& console, MemoryReader& memory) : console_(console), memory_(memory) {}
@@ -28,9 +28,9 @@ public:
     void showSearchHeader(const ScanProfile& profile);
     // One step of the walk at position; never writes position itself.
     void scanStep(const ScanProfile& profile, std::uint32_t& position);
-    // The step at position and, up to limit steps in all, the steps after it that start no
-    // message and draw no glyph, exactly as that many scanSteps with 1 added to position
-    // after each but the last would take them. Leaves position for the walk to add 1 to.
+    // The step at position and the steps after it, up to limit steps in all or the
+    // segment's end, exactly as that many scanSteps with 1 added to position after each but
+    // the last would take them. Leaves position for the walk to add 1 to.
     void scanSteps(const ScanProfile& profile, std::uint32_t& position, std::uint32_t limit);
     // Counts the step and draws spinnerCount's glyph, if any, at row 1, column 1.
     void advanceSpinner();

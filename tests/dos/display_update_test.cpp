@@ -35,11 +35,6 @@ public:
 
     bool blanks(Cell cell) const { return graphics_ ? cell.ch == ' ' || cell.fg == 0 : cell == blankCell; }
     Cell look(Cell cell) const { return blanks(cell) ? blankCell : cell; }
-    bool blankRow(const Cell* row) const {
-        for (int c = 0; c < screenColumns; ++c)
-            if (!(row[c] == blankCell)) return false;
-        return true;
-    }
     int firstDifference(const Cell* a, const Cell* b, int count) const {
         int i = 0;
         while (i < count && a[i] == b[i]) ++i;
@@ -53,8 +48,12 @@ public:
         for (int r = top; r <= bottom; ++r)
             for (int c = left; c <= right; ++c) looks[r][c] = blankCell;
     }
-    void write(int row, int column, const Cell* cells, int count) {
+    void writeOne(int row, int column, const Cell* cell) { write(row, column, cell, 1, false); }
+    void write(int row, int column, const Cell* cells, int count, bool overBlank) {
         EXPECT_GT(count, 0);
+        for (int i = 0; overBlank && i < count; ++i)
+            EXPECT_EQ(looks[row][column + i], blankCell)
+                << "a write said over blank cells where one shows, row " << row;
         EXPECT_LE(column + count, screenColumns);
         calls.push_back({'w', row, column, row, column + count - 1});
         for (int i = 0; i < count; ++i) {
@@ -86,6 +85,7 @@ protected:
         for (std::size_t i = 0; i < text.size(); ++i)
             screen.cells[row][static_cast<std::size_t>(column) + i] = Cell{text[i], fg};
         changed |= rowBit(row + 1);
+        screen.blankRows &= ~rowBit(row + 1);
         if (!hinted) return;
         if (column < screen.changedFrom) screen.changedFrom = static_cast<std::int8_t>(column);
         const int last = column + static_cast<int>(text.size()) - 1;
@@ -95,8 +95,14 @@ protected:
         screen.changedFrom = 0;
         screen.changedTo = screenColumns - 1;
     }
+    // Row r blanked, as the Console notes a blanked row.
+    void blankRow(int r) {
+        fillRow(screen.cells[r]);
+        screen.blankRows |= rowBit(r + 1);
+    }
     void clear() {
         fillGrid(screen.cells);
+        screen.blankRows = allRows;
         changed = allRows;
         wholeRows();
     }
@@ -164,8 +170,8 @@ TEST_F(DisplayUpdateTest, RowsThatStillShowSomethingSplitTheErase) {
     put(4, 5, "two", 3);
     put(6, 0, "three", 3);
     present();
-    fillRow(screen.cells[2]);
-    fillRow(screen.cells[6]);
+    blankRow(2);
+    blankRow(6);
     changed = rowBit(3) | rowBit(5) | rowBit(7);  // row 4 (index 4) is marked but unchanged
     EXPECT_EQ(present(), (std::vector<Call>{{'e', 2, 0, 2, 79}, {'e', 6, 0, 6, 79}})) << describe(display->calls);
 }
@@ -174,7 +180,7 @@ TEST_F(DisplayUpdateTest, ShorterTextOverLongerRewritesWhatDiffersAndErasesTheRe
     start(true);
     put(5, 0, "***F000:1F39***", 4);
     present();
-    fillRow(screen.cells[5]);
+    blankRow(5);
     put(5, 0, "***F000:A***", 4);
     EXPECT_EQ(present(), (std::vector<Call>{{'w', 5, 8, 5, 11}, {'e', 5, 12, 5, 14}})) << describe(display->calls);
 }
@@ -210,8 +216,11 @@ TEST_F(DisplayUpdateTest, RandomScreensInBothModesAlwaysEndAsTheModelLooks) {
             } else if (what == 1) {
                 for (int r = 0; r < screenRows - 2; ++r)
                     for (int c = 0; c < screenColumns; ++c) screen.cells[r][c] = screen.cells[r + 1][c];
-                fillRow(screen.cells[screenRows - 2]);
-                changed |= firstRows(screenRows - 1);
+                const std::uint32_t scrolled = firstRows(screenRows - 1);
+                screen.blankRows =
+                    (screen.blankRows & ~scrolled) | ((screen.blankRows >> 1) & firstRows(screenRows - 2));
+                blankRow(screenRows - 2);
+                changed |= scrolled;
                 wholeRows();
             } else {
                 const int row = static_cast<int>(random() % screenRows);

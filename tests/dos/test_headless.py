@@ -15,6 +15,7 @@ BIOS_BUFFER_KEYS = 15
 # Keys as PUTKEYS puts them: Ctrl-Break as the BIOS leaves it in the buffer, Ctrl-C whole.
 CTRL_BREAK, CTRL_C = "~00", "#2E03"
 STOPPED_STATUS, NO_MEMORY_STATUS = 2, 8
+EGA_43_ROWS = 8  # SETMODE's character height for 80 x 43 on the EGA
 NO_MEMORY_REPORT = "Not enough memory to run this program."
 
 
@@ -31,11 +32,12 @@ class HeadlessTest(SessionTest):
 
 
 class Completion(HeadlessTest):
-    def assert_completion_screen(self, program, saved):
+    def assert_completion_screen(self, program, saved, rows=25):
         # The completion lines do not depend on the memory searched.
         expected = model(program, self.empty_segment())
         self.assert_ended_normally(saved)
         self.assertEqual(saved.mode, 0x03, "the completion screen is not in text mode 03h")
+        self.assertEqual(saved.rows, rows, "the rows of text found at start were not given back")
         self.assertEqual(text_mismatches(saved, expected["final"]), [])
         self.assertEqual(saved.cursor, tuple(expected["cursor"]), "the cursor is not under the completion text")
         start, end = saved.cursor_shape
@@ -74,6 +76,12 @@ class Completion(HeadlessTest):
         self.assertGreater(reports, 0, "quenlow found none of the messages of DOS in low memory")
         self.assert_completion_screen("quenlow", saved)
 
+    def test_the_rows_of_text_found_at_start_are_given_back_under_the_completion_text(self):
+        # 80 x 43 on the EGA: mode 03h with the 8 x 8 font.
+        saved = self.run_and_save(f"SETMODE 3 {EGA_43_ROWS}", "PUTKEYS " + "k" * (BIOS_BUFFER_KEYS - 1), "QUENCHIP")
+        self.assert_completion_screen("quenchip", saved, rows=43)
+        self.assertEqual(saved.char_height, 8)
+
     def test_a_mode_found_at_start_other_than_text_mode_is_set_again_at_the_end(self):
         saved = self.run_and_save("SETMODE 1", "PUTKEYS " + "k" * (BIOS_BUFFER_KEYS - 1), "QUENCHIP")
         self.assert_ended_normally(saved)
@@ -86,14 +94,16 @@ class Stopping(HeadlessTest):
     def test_ctrl_break_or_ctrl_c_ends_the_run_at_once_with_the_start_mode_and_status_2(self):
         # Waiting before the program starts, the key stops it at its first look at the
         # keyboard, also from behind other keys; those typed ahead are dropped.
-        cases = [("Ctrl-Break", CTRL_BREAK, "", 3), ("Ctrl-C", CTRL_C, "", 3), ("Ctrl-C", "k" + CTRL_C + "k", "", 3),
-                 ("Ctrl-Break", CTRL_BREAK + "kk", "SETMODE 1", 1)]
-        for what, keys, setup, mode in cases:
-            with self.subTest(what, keys=keys, mode=mode):
+        cases = [("Ctrl-Break", CTRL_BREAK, "", 3, 25), ("Ctrl-C", CTRL_C, "", 3, 25),
+                 ("Ctrl-C", "k" + CTRL_C + "k", "", 3, 25), ("Ctrl-Break", CTRL_BREAK + "kk", "SETMODE 1", 1, 25),
+                 ("Ctrl-C", CTRL_C, f"SETMODE 3 {EGA_43_ROWS}", 3, 43),
+                 ("Ctrl-Break", "k" + CTRL_BREAK, f"SETMODE 3 {EGA_43_ROWS}", 3, 43)]
+        for what, keys, setup, mode, rows in cases:
+            with self.subTest(what, keys=keys, mode=mode, rows=rows):
                 commands = [setup] if setup else []
                 saved = self.run_and_save(*commands, f"PUTKEYS {keys}", "QUENCHIP")
                 self.assertEqual((saved.status, saved.ending), (STOPPED_STATUS, 0), "exit status, kind of ending")
-                self.assertEqual(saved.mode, mode, "the mode found at start was not set again")
+                self.assertEqual((saved.mode, saved.rows), (mode, rows), "the mode found at start was not set again")
                 self.assertEqual(saved.keys_left, 0, "keys typed ahead were left for DOS")
                 width = 80 if mode == 3 else 40
                 self.assertEqual({saved.row_text(r)[:width] for r in range(1, 26)}, {" " * width},

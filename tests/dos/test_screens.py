@@ -8,6 +8,7 @@ from session import WAIT_SECONDS, SessionTest
 from support.dos import GRAPHICS, PROGRAMS, TEXT, spinner_or_blank, title_colours
 from support.picture import (COLOUR_OF_RGB, COLOUR_OF_VGA_RGB, cell_pixels, glyph_matches, load_font,
                              picture_mismatches, row_text)
+from support import saved_screen
 from support.saved_screen import SavedScreen, text_mismatches
 from support.screen_model import model
 
@@ -73,7 +74,7 @@ class ScreensTest(SessionTest):
     def see_completion_and_end(self):
         if self.text_picture:
             self.wait_for(self.model["final"], "the completion screen", cursor_cell, self.text_mode)
-        saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", 4008))
+        saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", saved_screen.SIZE))
         if not self.text_picture:
             self.assertEqual(text_mismatches(saved, self.model["final"]), [])
         self.assert_ended_normally(saved)
@@ -124,7 +125,7 @@ class Stopping(ScreensTest):
     cycles = "fixed 500"
 
     def assert_stopped(self):
-        saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", 4008))
+        saved = SavedScreen(self.session.wait_for_file("SCREEN.BIN", saved_screen.SIZE))
         self.assertEqual((saved.status, saved.ending), (2, 0), "exit status, kind of ending")
         self.assertEqual(saved.mode, 0x03, "the mode found at start was not set again")
         self.assertEqual(saved.keys_left, 0)

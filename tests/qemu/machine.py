@@ -25,6 +25,8 @@ LOADER = os.environ.get("QUENLIX_QEMU_LOADER", os.path.join(HERE, "..", "..", "b
                                                              "loader.bin"))
 QEMU = os.environ.get("QUENLIX_QEMU", "qemu-system-i386")
 WAIT_SECONDS = float(os.environ.get("QUENLIX_QEMU_WAIT", "30"))
+# The code that starts a program in 80 x 50 text (rows50.asm), put before it.
+ROWS50 = os.environ.get("QUENLIX_ROWS50", "")
 POLL_SECONDS = 0.01
 
 SECTOR = 512
@@ -51,7 +53,7 @@ EGA_LEVELS = [(0x00, 0x00, 0x00), (0x00, 0x00, 0x2A), (0x00, 0x2A, 0x00), (0x00,
 COLOUR_OF_RGB = {bytes(LEVELS[v] for v in rgb): n for n, rgb in enumerate(EGA_LEVELS)}
 
 # Where the BIOS keeps the video state (its data area) and the colour text screen.
-BDA_MODE, BDA_CURSOR, BDA_CURSOR_SHAPE = 0x449, 0x450, 0x460
+BDA_MODE, BDA_CURSOR, BDA_CURSOR_SHAPE, BDA_ROWS_LESS_1, BDA_CHAR_HEIGHT = 0x449, 0x450, 0x460, 0x484, 0x485
 TEXT_SCREEN = 0xB8000
 
 
@@ -141,11 +143,18 @@ class Machine:
     host's time, so that a stretch of the program lasts long enough to be typed into."""
 
     def __init__(self, program, vga=True, a20=None, mode=None, plants=(), log_video=False, icount=False, paced=None,
-                 image=None):
-        """program names a built .COM; image, when given, is the floppy's bytes instead."""
+                 image=None, rows50=False):
+        """program names a built .COM; image, when given, is the floppy's bytes instead;
+        rows50 starts the program in 80 x 50 text."""
         if image is None:
             with open(com_file(program), "rb") as f:
-                image = floppy(loader_bytes(), f.read(), a20, mode, plants, log_video)
+                code = f.read()
+            if rows50:
+                if not os.path.isfile(ROWS50):
+                    raise AssertionError(f"rows50.asm is not assembled (QUENLIX_ROWS50={ROWS50!r})")
+                with open(ROWS50, "rb") as f:
+                    code = f.read() + code
+            image = floppy(loader_bytes(), code, a20, mode, plants, log_video)
         self.root = tempfile.mkdtemp(prefix="quenlix-qemu-")
         self.closed = False
         self.process = self.log = self.monitor = None
@@ -326,7 +335,8 @@ class Machine:
 
 class TextScreen:
     """The colour text screen as the BIOS data area and video memory hold it: the cells,
-    the mode, the cursor and its shape (the interface of the DOS suites' SavedScreen)."""
+    the mode, the cursor and its shape, the rows of text and the character height (the
+    interface of the DOS suites' SavedScreen)."""
 
     def __init__(self, bda, cells):
         self.cells = [[(chr(cells[(r * 80 + c) * 2]), cells[(r * 80 + c) * 2 + 1]) for c in range(80)]
@@ -334,6 +344,7 @@ class TextScreen:
         self.mode = bda[BDA_MODE]
         self.cursor = (bda[BDA_CURSOR + 1] + 1, bda[BDA_CURSOR] + 1)
         self.cursor_shape = (bda[BDA_CURSOR_SHAPE + 1], bda[BDA_CURSOR_SHAPE])
+        self.rows, self.char_height = bda[BDA_ROWS_LESS_1] + 1, bda[BDA_CHAR_HEIGHT]
 
     def row_text(self, row):
         return "".join(ch for ch, _ in self.cells[row - 1])

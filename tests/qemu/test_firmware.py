@@ -49,11 +49,12 @@ class FirmwareTest(unittest.TestCase):
             return m.memory(0xF0000, 0x10000)
         return m.memory(0xFFFF0, 0x10) + m.memory(0x100000 if a20 else 0, 0xFFF0)
 
-    def see_every_screen(self, m, program, segment, a20=None, keys=("ret",)):
+    def see_every_screen(self, m, program, segment, a20=None, keys=("ret",), rows=25):
         """The title, each report against the model over the live segment (read at the first
         key wait of the walk, once the walk has passed the BIOS's data area), then the
-        completion screen in text mode and exit status 0; the keys are typed in turn, one
-        for the title and one for each report. Returns the model."""
+        completion screen in text mode, in the rows of text the program started with, and
+        exit status 0; the keys are typed in turn, one for the title and one for each
+        report. Returns the model."""
         info = m.wait_for(lambda i: i.polls >= 1, "the title screen")
         font = m.font(info, 8)
         title = model(program, bytes(0x10000))["title"]
@@ -70,6 +71,7 @@ class FirmwareTest(unittest.TestCase):
         self.assertEqual(info.waits, len(expected["waits"]) + 1, "key waits beyond the model's reports")
         screen = m.text_screen()
         self.assertEqual(screen.mode, 0x03, "the completion screen is not in text mode 03h")
+        self.assertEqual(screen.rows, rows, "the rows of text found at start were not given back")
         self.assertEqual(text_mismatches(screen, expected["final"]), [])
         self.assertEqual(screen.cursor, tuple(expected["cursor"]), "the cursor is not under the completion text")
         self.assertTrue(screen.cursor_shown(), f"the cursor is hidden (shape {screen.cursor_shape})")
@@ -106,13 +108,13 @@ class Quenlow(FirmwareTest):
 
 
 class Stopping(FirmwareTest):
-    def assert_stopped(self, m, start, waits):
-        """The run ended with status 2 after waits key waits, the mode found at start set
-        again and the screen cleared; closes the machine."""
+    def assert_stopped(self, m, start, waits, rows=25):
+        """The run ended with status 2 after waits key waits, the mode found at start (with
+        that many rows of text) set again and the screen cleared; closes the machine."""
         info = m.wait_for(lambda i: i.state == STATE_ENDED, "the end of the program")
         self.assertEqual((info.status, info.waits), (2, waits), "exit status and key waits")
         screen = m.text_screen()
-        self.assertEqual(screen.mode, start.mode, "the mode found at start was not set again")
+        self.assertEqual((screen.mode, screen.rows), (start.mode, rows), "the mode found at start was not set again")
         self.assertEqual({screen.row_text(r) for r in range(1, 26)}, {" " * 80}, "the screen is not cleared")
         self.assertEqual(m.exit_status(), 2)
         m.close()
@@ -121,17 +123,19 @@ class Stopping(FirmwareTest):
         # Typed on the PC's keyboard, so SeaBIOS's own keyboard handler makes of Ctrl-Break
         # the 0000h it leaves in the buffer. The key waits counted: the first report's, and
         # the program's own taking of the key that stops it.
-        cases = [("the title", ("ctrl", "pause"), 1), ("the title", ("ctrl", "c"), 1),
-                 ("a report", ("ctrl", "pause"), 2), ("a report", ("ctrl", "c"), 2)]
-        for where, keys, waits in cases:
-            with self.subTest(where=where, keys="+".join(keys)):
-                m = self.boot("QUENCHIP.COM")
+        # Started in 80 x 50 text, the run gives back its rows too.
+        cases = [("the title", ("ctrl", "pause"), 1, 25), ("the title", ("ctrl", "c"), 1, 25),
+                 ("a report", ("ctrl", "pause"), 2, 25), ("a report", ("ctrl", "c"), 2, 25),
+                 ("the title", ("ctrl", "c"), 1, 50), ("a report", ("ctrl", "pause"), 2, 50)]
+        for where, keys, waits, rows in cases:
+            with self.subTest(where=where, keys="+".join(keys), rows=rows):
+                m = self.boot("QUENCHIP.COM", rows50=rows == 50)
                 start = m.wait_for(lambda i: i.polls >= 1, "the title screen")
                 if where == "a report":
                     m.key()
                     m.wait_for_key_wait(2, "the first report")
                 m.key(*keys)
-                self.assert_stopped(m, start, waits)
+                self.assert_stopped(m, start, waits, rows)
 
     def test_ctrl_break_and_ctrl_c_typed_in_the_walk_end_it_at_its_next_look_at_the_keyboard(self):
         # Held to a microsecond an instruction, the walk's longest stretch from one report to
@@ -167,6 +171,11 @@ class Machines(FirmwareTest):
                 self.assertEqual(m.console(), EGA_REPORT.format(program) + "\r\n")
                 self.assertEqual(m.exit_status(), 1)
                 m.close()
+
+    def test_80_x_50_text_found_at_start_is_given_back_under_the_completion_text(self):
+        # One planted sentence above 1 MB gives the walk a report.
+        m = self.boot("QUENLOW.COM", a20=True, plants=plants()[1:], rows50=True)
+        self.see_every_screen(m, "quenlow", 0xFFFF, a20=True, rows=50)
 
     def test_a_video_mode_found_at_start_other_than_03h_is_set_again_at_the_end(self):
         # 40 x 25 colour text; one planted sentence above 1 MB gives the walk a report.

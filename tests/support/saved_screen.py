@@ -1,16 +1,19 @@
 """The text screen that the SAVESCR helper saves in a DOSBox session once a program has
 ended, and its comparison, cell by cell, with the screen model's."""
 
+SIZE = 4010  # the file's bytes
+
 
 class SavedScreen:
     """What SAVESCR wrote: the 80 x 25 text cells, the video mode, the cursor, the exit
-    status of the program before it and the keystrokes left in the keyboard buffer."""
+    status of the program before it, the keystrokes left in the keyboard buffer, and the
+    rows of text and the character height the display shows."""
 
     def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
-        if len(data) != 4008:
-            raise AssertionError(f"{path}: {len(data)} bytes, not 4008")
+        if len(data) != SIZE:
+            raise AssertionError(f"{path}: {len(data)} bytes, not {SIZE}")
         self.cells = [[(chr(data[(r * 80 + c) * 2]), data[(r * 80 + c) * 2 + 1]) for c in range(80)]
                       for r in range(25)]
         self.mode = data[4000]
@@ -18,6 +21,7 @@ class SavedScreen:
         self.cursor_shape = (data[4003], data[4004])
         self.status, self.ending = data[4005], data[4006]
         self.keys_left = data[4007]
+        self.rows, self.char_height = data[4008] + 1, data[4009]
 
     def row_text(self, row):
         """Row (from 1) as its 80 characters."""

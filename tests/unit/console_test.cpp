@@ -202,7 +202,8 @@ TEST_F(ConsoleTest, ChangedRowsAreMarkedForTheDevice) {
 
 TEST_F(ConsoleTest, EveryChangedCellLiesWithinTheColumnHintOfItsPresent) {
     // Writes, wraps, line ends, scrolls and clears at random: every cell that differs from
-    // the screen presented before lies in a row marked changed and within the hint.
+    // the screen presented before lies in a row marked changed and within the hint, and
+    // every row noted blank is.
     std::mt19937 random(1723);
     for (int step = 0; step < 4000; ++step) {
         const auto roll = random() % 16;
@@ -225,6 +226,9 @@ TEST_F(ConsoleTest, EveryChangedCellLiesWithinTheColumnHintOfItsPresent) {
         const std::uint32_t rows = device.presentedRows[count - 1];
         for (int r = 0; r < screenRows; ++r)
             for (int c = 0; c < screenColumns; ++c) {
+                if ((after.blankRows & (1u << r)) != 0) {
+                    ASSERT_EQ(after.cells[r][c], blankCell) << "step " << step << ": row " << r + 1 << " noted blank";
+                }
                 if (before.cells[r][c] == after.cells[r][c]) continue;
                 ASSERT_NE(rows & (1u << r), 0u) << "step " << step << ": row " << r + 1 << " not marked";
                 ASSERT_TRUE(after.changedFrom <= c && c <= after.changedTo)

@@ -323,5 +323,49 @@ INSTANTIATE_TEST_SUITE_P(Extraction, SegmentEndTest,
         SegmentEndCase{"terminatorAlone", 65535, std::string(1, '\0'), false, 65535}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The walk's skip over steps that start nothing: bytes outside the run bytes, and runs
+// too short for a message with the byte that ends each; it stops on a run of five.
+struct QuietCase {
+    const char* name;
+    std::uint32_t start;
+    std::string bytes;  // placed at start; zeros around them
+    std::uint32_t count;
+    std::uint32_t steps;
+    std::uint32_t next;
+    std::string head;  // the run of five it stopped on, if any
+    std::uint32_t lastRead;
+};
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+class QuietStepsTest : public ExtractTest, public ::testing::WithParamInterface<QuietCase> {};
+
+TEST_P(QuietStepsTest, TakesTheStepsThatStartNothingAndStopsOnARunOfFive) {
+    const QuietCase& c = GetParam();
+    memory.put(0, "wrapped around");
+    memory.put(c.start, c.bytes);
+    char head[minMessageLength];
+    std::uint32_t next = 0;
+    const std::uint32_t steps =
+        memory.skipQuiet(searchedSegment, c.start, c.count, firstRunByte, lastRunByte, minMessageLength, head, next);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(next, c.next);
+    if (!c.head.empty()) {
+        EXPECT_EQ(std::string(head, minMessageLength), c.head);
+    }
+    expectReadsExactly(c.start, c.lastRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, QuietStepsTest,
+    ::testing::Values(
+        QuietCase{"bytesOutside", 0x100, "", 3, 3, 0x103, "", 0x102},
+        QuietCase{"shortRunsEachOneStep", 0x100, std::string("ab\0", 3) + "abcd", 3, 3, 0x109, "", 0x108},
+        QuietCase{"runOfFive", 0x100, std::string("\0", 1) + "abcdefg", 4, 1, 0x101, "abcde", 0x105},
+        QuietCase{"runOfFiveFirst", 0x100, "hello", 4, 0, 0x100, "hello", 0x104},
+        QuietCase{"countReached", 0x100, "", 2, 2, 0x102, "", 0x101},
+        QuietCase{"shortRunAtTheEnd", 65534, "xy", 5, 1, 65537, "", 65535},
+        QuietCase{"runOfFiveAtTheEnd", 65531, "abcde", 5, 0, 65531, "abcde", 65535},
+        QuietCase{"bytesOutsideToTheEnd", 65533, "", 9, 3, 65536, "", 65535}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace quenlix

@@ -35,6 +35,9 @@ constexpr std::uint16_t keyboardFlags3 = 0x96;
 constexpr std::uint8_t enhancedKeyboard = 0x10;
 // The int 1Fh vector, which points at the 8 x 8 font of characters 128 to 255.
 constexpr std::uint16_t upperFontVector = 0x1F * 4;
+// Where an EGA or later BIOS keeps the rows of text less one, and the character height.
+constexpr std::uint16_t textRowsLess1 = 0x84;
+constexpr std::uint16_t characterHeight = 0x85;
 
 std::uint16_t biosDataWord(std::uint16_t offset) { return farRead<std::uint16_t>(biosDataSegment, offset); }
 
@@ -110,6 +113,20 @@ bool hasEga() { return low(interrupt<0x10>({.ax = word(0x12, 0), .bx = word(0, 0
 
 bool isTextMode(std::uint8_t biosMode) { return biosMode <= 3 || biosMode == 7; }
 
+// The rows of text the BIOS shows, or 0 where it does not say (before the EGA).
+std::uint8_t textRows() {
+    const std::uint8_t rowsLess1 = farRead<std::uint8_t>(biosDataSegment, textRowsLess1);
+    return rowsLess1 == 0 ? 0 : static_cast<std::uint8_t>(rowsLess1 + 1);
+}
+
+// Function 11h's load of the ROM font of that character height, which sets as many rows as
+// fit: 8 x 8 (43 rows on an EGA, 50 on a VGA), 8 x 14 or 8 x 16; 8 x 8 for any other.
+std::uint16_t romFontLoad(std::uint8_t height) {
+    if (height == 14) return 0x1111;
+    if (height == 16) return 0x1114;
+    return 0x1112;
+}
+
 // The first index below count where the cells of a and b differ, or count: two cells a
 // compare while the rows agree.
 int firstDifference(const Cell* a, const Cell* b, int count) {
@@ -125,15 +142,6 @@ int firstDifference(const Cell* a, const Cell* b, int count) {
     }
     const int at = static_cast<int>(p - a);
     return at < count && !sameCell(a[at], b[at]) ? at : count;
-}
-
-// Every cell of the row is blankCell: a blank row compared a word at a time.
-bool isBlankRow(const Cell* row) {
-    const Cell* p = row;
-    std::uint32_t words = screenColumns;
-    bool same = true;
-    asm volatile("repe scasw" : "+D"(p), "+c"(words), "=@ccz"(same) : "a"(std::uint16_t{' '}) : "memory");
-    return same;
 }
 
 // An int 10h call whose results the device does not read, without the Registers that
@@ -174,7 +182,6 @@ public:
     [[gnu::always_inline]] bool blanks(Cell cell) const {
         return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell;
     }
-    bool blankRow(const Cell* row) const { return isBlankRow(row); }
     int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
 
     [[gnu::noinline]] void erase(int top, int left, int bottom, int right) {
@@ -195,24 +202,25 @@ public:
             fillZeros(static_cast<std::uint16_t>(line * lineBytes + left), width);
     }
 
-    // One cell in graphics, the walk's every frame, here; the rest in writeRun.
-    [[gnu::always_inline]] void write(int row, int column, const Cell* cells, int count) {
-        if (graphics_ && count == 1) {
-            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), cells[0]);
+    // One cell: in graphics, the walk's every frame, here; in text mode as write does.
+    [[gnu::always_inline]] void writeOne(int row, int column, const Cell* cell) {
+        if (graphics_) {
+            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), *cell);
             return;
         }
-        writeRun(row, column, cells, count);
+        write(row, column, cell, 1, false);
     }
 
-private:
-    [[gnu::noinline]] void writeRun(int row, int column, const Cell* cells, int count) {
+    // count cells from row, column on, as updateDisplay's contract says.
+    [[gnu::noinline]] void write(int row, int column, const Cell* cells, int count, bool overBlank) {
         if (graphics_) {
-            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count);
+            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count, overBlank);
             return;
         }
         writeText(row, column, cells, count);
     }
 
+private:
     // Through the BIOS, in text mode: as few calls as the teletype's controls allow.
     void writeText(int row, int column, const Cell* cells, int count) {
         if (count == 1) {
@@ -234,15 +242,16 @@ private:
     }
 
     // The cells from offset on, each a glyph in its colour on black: for each run of one
-    // colour the glyphs go into the colour's planes and zeros into the others.
-    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count) {
+    // colour the glyphs go into the colour's planes and zeros into the others, unless the
+    // cells showed nothing, which leaves zeros in every plane.
+    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count, bool overBlank) {
         for (int i = 0; i < count;) {
             const std::uint8_t colour = cells[i].fg & 0x0F;
             int end = i + 1;
             while (end < count && (cells[end].fg & 0x0F) == colour) ++end;
             mapMask(colour);
             for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
-            if (colour != allPlanes) {
+            if (colour != allPlanes && !overBlank) {
                 mapMask(allPlanes & ~colour);
                 for (int k = i; k < end; ++k) clearCell(offset + static_cast<std::uint32_t>(k));
             }
@@ -285,7 +294,12 @@ private:
 };
 
 BiosDevice::BiosDevice(const char* name, End end)
-    : name_(name), end_(end), startMode_(currentBiosMode()), biosMode_(startMode_) {
+    : name_(name),
+      end_(end),
+      startMode_(currentBiosMode()),
+      startRows_(textRows()),
+      startCharHeight_(farRead<std::uint8_t>(biosDataSegment, characterHeight)),
+      biosMode_(startMode_) {
     if ((farRead<std::uint8_t>(biosDataSegment, keyboardFlags3) & enhancedKeyboard) != 0) takeKeyFunction_ = 0x10;
     shown_.reset();
 }
@@ -299,6 +313,12 @@ void BiosDevice::setBiosMode(std::uint8_t biosMode) {
     shown_.reset();
     cursorRow_ = 0;
     cursorColumn_ = 0;
+}
+
+void BiosDevice::giveBackRows() {
+    if (biosMode_ != startMode_ || !isTextMode(startMode_) || startRows_ == 0 || textRows() == startRows_) return;
+    // Into block 0, the one shown.
+    interrupt<0x10>({.ax = romFontLoad(startCharHeight_), .bx = 0});
 }
 
 void BiosDevice::readFont() {
@@ -397,6 +417,7 @@ void BiosDevice::stop() {
     while (!interrupt<0x16>({.ax = word(takeKeyFunction_ + 1, 0)}).zero)
         interrupt<0x16>({.ax = word(takeKeyFunction_, 0)});
     if (biosMode_ != startMode_) setBiosMode(startMode_);
+    giveBackRows();
     end_(Text(), stoppedStatus);
     __builtin_unreachable();
 }
@@ -427,7 +448,10 @@ ClockTime BiosDevice::clockTime() {
 void BiosDevice::fail(const char* report) {
     // A screen the program drew is given up for a text mode with the cursor at the top;
     // otherwise the report comes under what the screen showed.
-    if (modeChanged_) setBiosMode(isTextMode(startMode_) ? startMode_ : colourTextMode);
+    if (modeChanged_) {
+        setBiosMode(isTextMode(startMode_) ? startMode_ : colourTextMode);
+        giveBackRows();
+    }
     char line[160];
     int n = append(line, 0, 150, name_);
     n = append(line, n, 150, ": ");
@@ -440,8 +464,10 @@ void BiosDevice::fail(const char* report) {
 void BiosDevice::finish(int row, int column) {
     if (biosMode_ != startMode_) {
         setBiosMode(startMode_);
+        giveBackRows();
         return;
     }
+    giveBackRows();
     moveBiosCursor(row - 1, column - 1);
     showCursor();
 }

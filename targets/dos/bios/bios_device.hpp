@@ -23,8 +23,8 @@ public:
     // The exit status of a run that fail() ended.
     static constexpr std::uint8_t failedStatus = 1;
 
-    // Notes the video mode in force, to give it back at the end, and which keyboard functions
-    // the BIOS has. name starts error reports, which end writes.
+    // Notes the video mode in force and its rows of text, to give them back at the end, and
+    // which keyboard functions the BIOS has. name starts error reports, which end writes.
     BiosDevice(const char* name, End end);
 
     void setMode(int mode) override;
@@ -43,6 +43,7 @@ public:
 
     // Gives back the mode found at start if another is in force (which clears the
     // screen); otherwise leaves the screen as it is, with the cursor shown at row, column.
+    // Either way the rows of text found at start are given back.
     void finish(int row, int column) override;
 
 private:
@@ -50,6 +51,9 @@ private:
     class Display;
 
     void setBiosMode(std::uint8_t biosMode);
+    // In the text mode found at start, its rows of text: the font it had loaded again
+    // where they are not the BIOS's 25; the screen's text stays in the rows it was in.
+    void giveBackRows();
     // Copies the adapter's 8 x 8 font of characters 0 to 127 and notes where the upper
     // half lies, as the BIOS draws from them in mode 0Eh; once.
     void readFont();
@@ -76,6 +80,10 @@ private:
     const char* name_;
     End end_;
     std::uint8_t startMode_;
+    // The rows of text and the character height in lines found at start, as the BIOS keeps
+    // them for an EGA or later (rows 0 where it keeps none).
+    std::uint8_t startRows_;
+    std::uint8_t startCharHeight_;
     std::uint8_t biosMode_;
     // Int 16h's functions to take and to test for a key: 00h and 01h, or on an enhanced
     // keyboard 10h and 11h, which also give F11, F12 and the other keys only it has.

@@ -38,12 +38,13 @@ struct ShownCells {
 // Display supplies:
 //   bool blanks(Cell) const: the cell shows nothing (in graphics a space or a black
 //     character; in text mode only the blank cell, as attributes show there);
-//   bool blankRow(const Cell* row): all screenColumns cells are blankCell;
 //   int firstDifference(const Cell* a, const Cell* b, int count): the first index below
 //     count where a and b differ, or count;
 //   void erase(int top, int left, int bottom, int right): those cells show nothing after;
-//   void write(int row, int column, const Cell* cells, int count): count cells from
-//     there, none of which blanks.
+//   void write(int row, int column, const Cell* cells, int count, bool overBlank): count
+//     cells from there, none of which blanks; overBlank: the display shows nothing there.
+//   void writeOne(int row, int column, const Cell* cell): write of that one cell, over a
+//     cell that may show something.
 // Rows and columns count from 0.
 
 // Erases the rows in the set blank (bit r for row r), which are to show nothing: a band of
@@ -56,8 +57,11 @@ void eraseRows(Display& display, ShownCells& shown, std::uint32_t blank) {
     const int lastRow = 31 - __builtin_clz(blank);
     for (int r = __builtin_ctz(blank); r <= lastRow + 1; ++r) {
         if (r <= lastRow && (blank & (1u << r)) != 0) {
-            fillRow(shown.cells[r]);
+            // Outside first..last the cells noted already show nothing, which is all a
+            // compare with them needs; so only those are noted blank.
             if (!shown.showing(r)) continue;
+            const int from = shown.first[r] & ~1;
+            fillCells(shown.cells[r] + from, (shown.last[r] | 1) + 1 - from, blankCell);
             if (top < 0) top = r;
             bottom = r;
             shown.markNone(r);
@@ -75,7 +79,7 @@ template <class Display>
     Cell& has = shown.cells[r][c];
     if (sameCell(want[c], has)) return;
     if (!display.blanks(want[c])) {
-        display.write(r, c, want + c, 1);
+        display.writeOne(r, c, want + c);
         shown.markShown(r, c, c);
     } else if (!display.blanks(has)) {
         display.erase(r, c, r, c);
@@ -93,6 +97,24 @@ template <class Display>
                                              int to = screenColumns - 1) {
     Cell* has = shown.cells[r];
     const int stop = to + 1;
+    if (!shown.showing(r)) {
+        // Nothing shows in the row, as after a clear: each run of cells that are to show
+        // something is drawn, with no compare; the record takes the columns in one copy.
+        for (int c = from; c < stop;) {
+            if (display.blanks(want[c])) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < stop && !display.blanks(want[end])) ++end;
+            display.write(r, c, want + c, end - c, true);
+            shown.markShown(r, c, end - 1);
+            c = end;
+        }
+        __builtin_memcpy(static_cast<void*>(has + from), want + from,
+                         sizeof(Cell) * static_cast<unsigned>(stop - from));
+        return;
+    }
     int c = from;
     for (;;) {
         c += display.firstDifference(want + c, has + c, stop - c);
@@ -100,7 +122,7 @@ template <class Display>
         int end = c + 1;
         if (!display.blanks(want[c])) {
             while (end < stop && !display.blanks(want[end]) && !sameCell(want[end], has[end])) ++end;
-            display.write(r, c, want + c, end - c);
+            display.write(r, c, want + c, end - c, end - 1 < shown.first[r] || c > shown.last[r]);
             shown.markShown(r, c, end - 1);
         } else if (!display.blanks(has[c])) {
             while (end <= shown.last[r] && display.blanks(want[end])) ++end;
@@ -115,33 +137,39 @@ template <class Display>
 }
 
 // Brings the rows in changedRows (a set of rowBit()s) of the display from shown to screen
-// and notes the change in shown.
+// and notes the change in shown, within the screen's column hint.
 template <class Display>
-void updateDisplay(Display& display, ShownCells& shown, const Screen& screen, std::uint32_t changedRows) {
+[[gnu::noinline]] void updateRows(Display& display, ShownCells& shown, const Screen& screen,
+                                  std::uint32_t changedRows) {
     changedRows &= allRows;
     if (changedRows == 0) return;
-    // The screen's hint bounds the compare; a hint out of range is taken for the whole row.
+    // A hint out of range is taken for the whole row.
     int from = screen.changedFrom;
     int to = screen.changedTo;
-    if (from == to && static_cast<unsigned>(from) < screenColumns && (changedRows & (changedRows - 1)) == 0) {
-        const int r = __builtin_ctz(changedRows);
-        updateCell(display, shown, screen.cells[r], r, from);
-        return;
-    }
     if (from < 0 || to >= screenColumns || from > to) {
         from = 0;
         to = screenColumns - 1;
     }
-    std::uint32_t blank = 0;
-    for (std::uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
-        const int r = __builtin_ctz(rows);
-        if (display.blankRow(screen.cells[r])) blank |= 1u << r;
-    }
+    const std::uint32_t blank = changedRows & screen.blankRows;
     if (blank != 0) eraseRows(display, shown, blank);
     for (std::uint32_t rows = changedRows & ~blank; rows != 0; rows &= rows - 1) {
         const int r = __builtin_ctz(rows);
         updateRow(display, shown, screen.cells[r], r, from, to);
     }
+}
+
+// updateRows, with the walk's every frame, one cell of one row, taken where it is called.
+template <class Display>
+[[gnu::always_inline]] inline void updateDisplay(Display& display, ShownCells& shown, const Screen& screen,
+                                                 std::uint32_t changedRows) {
+    const int column = screen.changedFrom;
+    if (column == screen.changedTo && static_cast<unsigned>(column) < screenColumns && changedRows != 0 &&
+        (changedRows & (changedRows - 1)) == 0 && changedRows <= allRows) {
+        const int r = __builtin_ctz(changedRows);
+        updateCell(display, shown, screen.cells[r], r, column);
+        return;
+    }
+    updateRows(display, shown, screen, changedRows);
 }
 
 }  // namespace quenlix

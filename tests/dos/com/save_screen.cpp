@@ -1,8 +1,9 @@
 // SAVESCR file: saves the colour text screen for a test to read: the 4000 bytes at
 // B800:0000 (character and attribute of each cell), then the BIOS video mode, the cursor's
 // row and column and its shape (start and end lines), then the exit status and the kind of
-// ending of the program that ran before (int 21h function 4Dh), one byte each, and the
-// number of keystrokes left in the BIOS keyboard buffer (one byte).
+// ending of the program that ran before (int 21h function 4Dh), one byte each, the
+// number of keystrokes left in the BIOS keyboard buffer (one byte), and the rows of text
+// less one and the character height as the BIOS keeps them (0040:0084 and 0040:0085).
 #include "dos/bios/interrupt.hpp"
 #include "dos/far_memory.hpp"
 #include "tests/dos/com/arguments.hpp"
@@ -30,7 +31,7 @@ extern "C" int dosMain() {
     char name[80];
     if (!nextWord(rest, name, sizeof name)) usageError("usage: SAVESCR file");
 
-    static std::uint8_t image[4000 + 8];
+    static std::uint8_t image[4000 + 10];
     quenlix::FarMemory memory;
     for (std::uint16_t i = 0; i < 4000; ++i) image[i] = memory.readByte(0xB800, i);
     const Registers mode = interrupt<0x10>({.ax = word(0x0F, 0)});
@@ -44,6 +45,8 @@ extern "C" int dosMain() {
     image[4005] = low(ended.ax);
     image[4006] = high(ended.ax);
     image[4007] = static_cast<std::uint8_t>(keysWaiting(memory));
+    image[4008] = memory.readByte(0x40, 0x84);
+    image[4009] = memory.readByte(0x40, 0x85);
 
     const int file = createFile(name);
     if (file < 0) usageError("SAVESCR: cannot create the file");
