@@ -1,9 +1,10 @@
-// The real-PC view in Chromium: QUENCHIP.COM or QUENLOW.COM (argument) booted by the loader
-// in v86 on SeaBIOS and SeaVGABIOS. The title and every report are read back from the
-// emulator's canvas (cells decoded against the VGA BIOS's font) and checked against the
-// model, each report's message being the next line of the host quenchip/quenlow --list
-// over the segment read out of the emulated machine's memory; the completion screen is
-// read from its text memory. Keys with and without a character end the pauses.
+// The real-PC view in Chromium: QUENCHIP.COM or QUENLOW.COM (first argument) booted by the
+// loader in v86 on a firmware of the page's chooser (second argument: seabios or bochs).
+// The title, every report and the completion screen are read back from the view's canvas
+// (cells decoded against the VGA BIOS's font) and checked against the model, each report's
+// message being the next line of the host quenchip/quenlow --list over the segment read
+// out of the emulated machine's memory. Keys with and without a character end the pauses;
+// at each the PC is paused.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -11,14 +12,16 @@ import os from "node:os";
 import path from "node:path";
 import test from "node:test";
 import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessReady, waitForScreen, waitInPage } from "./browser.mjs";
-import { colourOf, completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
+import { completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
 
 skipUnlessReady();
 const program = process.argv[2];
+const firmware = process.argv[3] || "seabios";
+const FIRMWARE_NAMES = { seabios: "SeaBIOS [0-9.]+ \\(Debian's seabios [^)]+\\)", bochs: "the Bochs BIOS [0-9.]+ \\(Debian's bochsbios [^)]+\\)" };
 const FILES = { quenchip: "QUENCHIP.COM", quenlow: "QUENLOW.COM" };
 const HOST_BIN = process.env.QUENLIX_HOST_BIN_DIR || path.resolve("build/dev/bin");
 // The keys typed in turn: the title's first, then one for each report.
-const KEYS = ["F1", "Enter", "ArrowUp", "a", "F10", "Escape", "Numpad5", "Home"];
+const KEYS = ["F1", "Enter", "ArrowUp", "a", "F10", "Backspace", "Numpad5", "Home"];
 const STATE_ENDED = 3;
 
 const info = (page) => page.evaluate(() => window.quenlix.views.pc?.info());
@@ -32,25 +35,13 @@ const screen = async (page) => {
     const { width, height, base64 } = await canvasPixels(page, () => document.querySelector("#pc-screen canvas").getContext("2d"));
     return decodeCells(bytesOf(base64), width, height);
 };
-// The text mode screen as v86 shows it, rows of coloured text: each row's cells
-// [character, colour], a character whose colour is not in the palette having colour -1.
-const textScreen = async (page) => {
-    const rows = await page.$$eval("#pc-screen .text > *", (elements) => elements.map((row) => {
-        const cells = [];
-        for (const node of row.childNodes) {
-            const colour = node.nodeType === 1 ? getComputedStyle(node).color : getComputedStyle(row).color;
-            for (const ch of node.textContent) cells.push([ch === "\u00a0" ? " " : ch, colour]);
-        }
-        return cells;
-    }));
-    return rows.map((row) => row.map(([ch, colour]) => {
-        const [r, g, b] = (colour.match(/\d+/g) ?? []).map(Number);
-        return [ch, ch === " " ? 0 : colourOf(r, g, b) ?? -1];
-    }));
-};
-
 // Waits until the screen that read() gives matches (mismatches() gives []).
-const waitFor = (page, what, mismatches, read = screen) => waitForScreen(page, what, read, mismatches);
+const waitFor = (page, what, mismatches) => waitForScreen(page, what, screen, mismatches);
+// True once the page has paused the emulated PC at a key wait (or at its end).
+const pausedAtWait = () => {
+    const view = window.quenlix.views.pc;
+    return !view.emulator.is_running() && view.phase(view.info()) === "waiting";
+};
 
 // The host program's --list over the segment as the emulated machine holds it, given as a
 // raw image from address 0 (the bytes below the segment are never read).
@@ -67,23 +58,27 @@ function listingOver(segmentBytes, first) {
     }
 }
 
-test(`${FILES[program]} in the emulated PC: the title, every report of the live segment, the completion screen`, async () => {
+test(`${FILES[program]} in the emulated PC on ${firmware}: the title, every report of the live segment, the completion screen`, async () => {
     const browser = await openBrowser();
     try {
         const { page, served } = browser;
         await page.goto(`${ORIGIN}/index.html`);
-        if (program !== "quenchip") {
+        if (program !== "quenchip" || firmware !== "seabios") {
             await waitInPage(page, "the first machine", () => window.quenlix.views.pc?.info());
             await page.select("#program", program);
+            await page.select("#pc-firmware", firmware);
         }
-        await waitInPage(page, "the title screen", (file) => {
+        await waitInPage(page, "the title screen", ([file, firmware]) => {
             const view = window.quenlix.views.pc;
-            return view?.program && document.getElementById("pc-status").textContent.startsWith(file) && view.info()?.polls > 0;
-        }, FILES[program]);
+            return view?.running?.firmware === firmware && !view.starting
+                && document.getElementById("pc-status").textContent.startsWith(file) && view.info()?.polls > 0;
+        }, [FILES[program], firmware], 60000);
         await waitFor(page, "the title screen", (cells) => titleMismatches(cells, program));
         assert.match(await page.$eval("#pc-status", (e) => e.textContent),
-            new RegExp(`^${FILES[program]} on SeaBIOS [0-9.]+ and SeaVGABIOS \\(Debian's seabios [^)]+\\) in v86 [0-9.]+`));
-        assert.equal(await page.evaluate(() => document.activeElement.id), "pc-screen", "the screen does not have the focus");
+            new RegExp(`^${FILES[program]} on ${FIRMWARE_NAMES[firmware]} and SeaVGABIOS \\(Debian's seabios [^)]+\\) in v86 [0-9.]+`));
+        assert.match(await page.$eval("#pc-firmware-text", (e) => e.textContent), new RegExp(`^${FIRMWARE_NAMES[firmware].split(" \\(")[0]}$`));
+        assert.notEqual(await page.evaluate(() => document.activeElement.id), "pc-screen", "the screen took the focus on load");
+        await page.focus("#pc-screen");
 
         await page.keyboard.press(KEYS[0]);
         await waitInPage(page, "the walk's first key wait or the end", () => {
@@ -107,6 +102,7 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
             }, number);
             assert.equal((await info(page)).waits, number + 1, `report ${number} of ${messages.length}: the program waits elsewhere`);
             await waitFor(page, `report ${number} (${message.text})`, (cells) => reportMismatches(cells, program, message, number));
+            await waitInPage(page, `the PC paused at report ${number}`, pausedAtWait);
             await page.keyboard.press(KEYS[number % KEYS.length]);
         }
 
@@ -121,18 +117,19 @@ test(`${FILES[program]} in the emulated PC: the title, every report of the live 
         // v86 puts what the program wrote into its text rows at its next screen update,
         // which may come after the end of the program.
         await waitFor(page, "the completion screen", (cells) => completionRows(program)
-            .flatMap((expected, r) => (cells[r] && rowForm(cells[r]) === expected ? [] : [[r + 1, cells[r] && rowForm(cells[r]), expected]])),
-        textScreen);
+            .flatMap((expected, r) => (rowForm(cells[r]) === expected ? [] : [[r + 1, rowForm(cells[r]), expected]])));
+        await waitInPage(page, "the PC paused at its end", pausedAtWait);
         await waitInPage(page, "the status line's end", () => /ended, exit status 0/.test(document.getElementById("pc-status").textContent));
 
         // Reboot runs the program again from its title screen.
         await page.click("#pc-reboot");
+        assert.equal(await page.evaluate(() => window.quenlix.views.pc.starting), null, "Reboot started another emulator");
         await waitInPage(page, "the title screen after Reboot", () => {
             const i = window.quenlix.views.pc.info();
             return i && i.started && i.state === 2 && i.polls > 0 && i.waits === 0;
         });
         await waitFor(page, "the title screen after Reboot", (c) => titleMismatches(c, program));
-        console.log(`${FILES[program]}: ${messages.length} reports, each equal to --list over the emulated segment`);
+        console.log(`${FILES[program]} on ${firmware}: ${messages.length} reports, each equal to --list over the emulated segment`);
         checkServed(served);
     } finally {
         await browser.close();

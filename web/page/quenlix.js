@@ -1,6 +1,7 @@
 // The page: two views of the same two programs, a real PC (#pc, the default) and a ROM
 // file the user gives (#rom), each loaded only when first shown, and one program chooser.
 const views = {};
+const made = {}; // each view's module and object, made once however often it is asked for
 const loaders = {
     pc: async () => new (await import("./pc_view.js")).PcView(),
     rom: async () => new (await import("./rom_view.js")).RomView(),
@@ -21,7 +22,11 @@ async function showView() {
     }
     if (current && current !== name) views[current]?.hide();
     current = name;
-    views[name] ??= await loaders[name]();
+    made[name] ??= loaders[name]().then((view) => (views[name] = view), (error) => {
+        delete made[name];
+        throw error;
+    });
+    await made[name];
     if (current === name) await views[name].show(chooser.value);
 }
 
