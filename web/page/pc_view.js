@@ -23,8 +23,10 @@ const READY_TIMEOUT_MS = 15000;
 // From the emulator's start to the title's first key poll, running flat out (the Bochs BIOS
 // takes about 4 s).
 const TITLE_TIMEOUT_MS = 30000;
-// At the title the PC runs until its next key poll (one pass) or this long, once a frame.
+// At the title the PC runs until its next key poll (one pass) or this long, once every
+// TITLE_FRAMES frames: the title's colours still change 30 times a second.
 const SLICE_MS = 4;
+const TITLE_FRAMES = 2;
 // With calm motion the screen is shown anew at most this often: under 3 changes a second.
 const CALM_PERIOD_MS = 400;
 // A key sent is taken by the PC's keyboard interrupt within this long of running.
@@ -148,6 +150,7 @@ export class PcView {
         this.drawnAt = -Infinity;
         this.drawn = false; // the canvas shows the PC as it is now (nothing ran since)
         this.slicing = false;
+        this.titleFrames = 0;
         this.ranAt = 0; // when the running emulator was started, for the title's time-out
         this.frameRequest = 0;
         this.sliceChannel = new MessageChannel();
@@ -370,7 +373,9 @@ export class PcView {
             this.slicing = false;
             this.halt();
         } else if (phase === "title") {
-            if (again && !this.slicing) this.slice(info.polls);
+            this.titleFrames = (this.titleFrames + 1) % TITLE_FRAMES;
+            if (again && !this.slicing && this.titleFrames === 0) this.slice(info.polls);
+            else if (again && !this.slicing) return; // nothing ran, nothing to show
         } else {
             this.slicing = false;
             this.go();
