@@ -24,7 +24,8 @@ const TYPES = {
 };
 
 // A browser with one page; close() ends the browser and removes its profile, whatever
-// happened. requests lists every path asked for, refused the requests outside the folder.
+// happened. requests lists every path asked for, refused the requests outside the folder;
+// a test that sets served.refuse(pathname) to true has that file refused (503) on purpose.
 // With { server: true } (for the benchmark) the folder is served by an HTTP server on
 // 127.0.0.1, so that no request waits on this process, and the browser resolves no other
 // host; the page's origin is then served.origin, not ORIGIN.
@@ -34,7 +35,7 @@ export async function openBrowser({ server = false } = {}) {
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         `--user-data-dir=${profile}`, "--window-size=1024,1400"];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
-    const served = { requests: [], refused: [], errors: [], origin: ORIGIN };
+    const served = { requests: [], refused: [], errors: [], origin: ORIGIN, refuse: () => false };
     let listener = null;
     let browser;
     try {
@@ -91,6 +92,10 @@ function serve(request, response, served) {
         return;
     }
     served.requests.push(pathname);
+    if (served.refuse(pathname)) {
+        response.writeHead(503).end();
+        return;
+    }
     response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
     response.end(fs.readFileSync(file));
 }
@@ -104,6 +109,7 @@ function answer(request, served) {
         return request.respond({ status: 404, contentType: "text/plain", body: "not in the page's folder" });
     }
     served.requests.push(url.pathname);
+    if (served.refuse(url.pathname)) return request.respond({ status: 503, contentType: "text/plain", body: "refused on purpose" });
     return request.respond({
         status: 200,
         contentType: TYPES[path.extname(file)] || "application/octet-stream",

@@ -1,10 +1,16 @@
-// The real-PC view in Chromium: QUENCHIP.COM or QUENLOW.COM (first argument) booted by the
-// loader in v86 on a firmware of the page's chooser (second argument: seabios or bochs).
-// The title, every report and the completion screen are read back from the view's canvas
-// (cells decoded against the VGA BIOS's font) and checked against the model, each report's
-// message being the next line of the host quenchip/quenlow --list over the segment read
-// out of the emulated machine's memory. Keys with and without a character end the pauses;
-// at each the PC is paused.
+// The real-PC view in Chromium, one group of cases by the first argument:
+//   run PROGRAM FIRMWARE: QUENCHIP.COM or QUENLOW.COM booted by the loader in v86 on a
+//     firmware of the page's chooser (seabios or bochs). The title, every report and the
+//     completion screen are read back from the view's canvas (cells decoded against the VGA
+//     BIOS's font) and checked against the model, each report's message being the next line
+//     of the host quenchip/quenlow --list over the segment read out of the emulated
+//     machine's memory. Keys with and without a character end the pauses; at each the PC
+//     is paused.
+//   states: changes while the page loads or a PC starts leave one emulator, that runs.
+//   loading: each part refused in turn is named, and Retry then works; a slow link shows
+//     progress before the title.
+//   screen: the picture's size at several windows and device pixel ratios, a whole run by
+//     taps alone and by the visible key alone, the browser's keys kept, calm motion.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -15,8 +21,7 @@ import { ORIGIN, bytesOf, canvasPixels, checkServed, openBrowser, skipUnlessRead
 import { completionRows, decodeCells, parseListing, reportMismatches, rowForm, titleMismatches } from "./screens.mjs";
 
 skipUnlessReady();
-const program = process.argv[2];
-const firmware = process.argv[3] || "seabios";
+const [suite, program = "quenchip", firmware = "seabios"] = process.argv.slice(2);
 const FIRMWARE_NAMES = { seabios: "SeaBIOS [0-9.]+ \\(Debian's seabios [^)]+\\)", bochs: "the Bochs BIOS [0-9.]+ \\(Debian's bochsbios [^)]+\\)" };
 const FILES = { quenchip: "QUENCHIP.COM", quenlow: "QUENLOW.COM" };
 const HOST_BIN = process.env.QUENLIX_HOST_BIN_DIR || path.resolve("build/dev/bin");
@@ -58,7 +63,7 @@ function listingOver(segmentBytes, first) {
     }
 }
 
-test(`${FILES[program]} in the emulated PC on ${firmware}: the title, every report of the live segment, the completion screen`, async () => {
+if (suite === "run") test(`${FILES[program]} in the emulated PC on ${firmware}: the title, every report of the live segment, the completion screen`, async () => {
     const browser = await openBrowser();
     try {
         const { page, served } = browser;
@@ -131,6 +136,176 @@ test(`${FILES[program]} in the emulated PC on ${firmware}: the title, every repo
         await waitFor(page, "the title screen after Reboot", (c) => titleMismatches(c, program));
         console.log(`${FILES[program]} on ${firmware}: ${messages.length} reports, each equal to --list over the emulated segment`);
         checkServed(served);
+    } finally {
+        await browser.close();
+    }
+});
+
+// In the page, before its scripts: every v86 emulator made, in window.emulatorsAlive until
+// it is destroyed.
+function countEmulators() {
+    window.emulatorsAlive = new Set();
+    let counted;
+    Object.defineProperty(window, "V86", {
+        configurable: true,
+        get: () => counted,
+        set(V86) {
+            counted = function (options) {
+                const emulator = new V86(options);
+                window.emulatorsAlive.add(emulator);
+                // While window.holdReady is set, the page hears of a new emulator's readiness
+                // only at window.releaseReady().
+                if (window.holdReady) {
+                    const listen = emulator.add_listener.bind(emulator);
+                    emulator.add_listener = (event, listener) => listen(event, event !== "emulator-ready" ? listener
+                        : () => { window.releaseReady = listener; });
+                }
+                const destroy = emulator.destroy.bind(emulator);
+                emulator.destroy = async () => {
+                    await destroy();
+                    window.emulatorsAlive.delete(emulator);
+                };
+                return emulator;
+            };
+        },
+    });
+}
+
+// Changes the select to each value in turn within one task of the page.
+const changeInTurn = (page, selector, values) => page.evaluate((id, list) => {
+    const select = document.querySelector(id);
+    for (const value of list) {
+        select.value = value;
+        select.dispatchEvent(new Event("change"));
+    }
+}, selector, values);
+
+const setHidden = (page, hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
+
+// Waits until the view has one emulator, none starting, running program on firmware at
+// its title, and shows that title; then, shown, the title goes on, or hidden, it does not.
+async function checkOneEmulator(page, what, { program = "quenchip", firmware = "seabios", hidden = false } = {}) {
+    await waitInPage(page, `${what}: one emulator at the title`, ([name, system, hidden]) => {
+        const view = window.quenlix.views.pc;
+        return view && !view.starting && view.running?.program === name && view.running?.firmware === system
+            && window.emulatorsAlive.size === 1 && window.emulatorsAlive.has(view.emulator) && (hidden || view.info()?.polls > 0);
+    }, [program, firmware, hidden]);
+    const polls = (await info(page)).polls;
+    if (hidden) {
+        await waitInPage(page, `${what}: paused while hidden`, () => !window.quenlix.views.pc.emulator.is_running());
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+        assert.equal((await info(page)).polls, polls, `${what}: the PC ran while hidden`);
+        return;
+    }
+    await waitInPage(page, `${what}: the title going on`, (n) => window.quenlix.views.pc.info().polls > n, polls);
+    await waitFor(page, `${what}: the title on the canvas`, (cells) => titleMismatches(cells, program));
+}
+
+const STATE_CASES = [
+    {
+        name: "the views clicked quickly during the first load",
+        act: async (page) => {
+            for (const tab of ["#tab-rom", "#tab-pc", "#tab-rom", "#tab-pc"]) await page.click(tab);
+        },
+    },
+    {
+        name: "the program changed and changed back while the new PC starts",
+        act: (page) => changeInTurn(page, "#program", ["quenlow", "quenchip"]),
+        kept: true,
+    },
+    {
+        name: "the program changed back once the new emulator is built, before it is ready",
+        act: async (page) => {
+            await page.evaluate(() => { window.holdReady = true; });
+            await page.select("#program", "quenlow");
+            await waitInPage(page, "the new emulator built", () => window.quenlix.views.pc.starting?.emulator && window.releaseReady);
+            await page.select("#program", "quenchip");
+            await page.evaluate(() => window.releaseReady());
+        },
+        kept: true,
+    },
+    {
+        name: "the firmware changed and changed back while the new PC starts",
+        act: (page) => changeInTurn(page, "#pc-firmware", ["bochs", "seabios"]),
+        kept: true,
+    },
+    {
+        name: "the firmware changed",
+        act: async (page) => {
+            await checkOneEmulator(page, "first");
+            await page.select("#pc-firmware", "bochs");
+        },
+        firmware: "bochs",
+    },
+    {
+        name: "the program and then the firmware changed while the first change starts",
+        act: async (page) => {
+            await checkOneEmulator(page, "first");
+            await changeInTurn(page, "#program", ["quenlow"]);
+            await changeInTurn(page, "#pc-firmware", ["bochs"]);
+        },
+        program: "quenlow",
+        firmware: "bochs",
+    },
+    {
+        name: "the page hidden and shown within one emulator tick",
+        act: async (page) => {
+            await checkOneEmulator(page, "first");
+            await page.evaluate(() => {
+                for (const hidden of [true, false]) {
+                    Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+                    document.dispatchEvent(new Event("visibilitychange"));
+                }
+            });
+        },
+        kept: true,
+    },
+    {
+        name: "the page hidden while a new PC starts",
+        act: async (page) => {
+            await checkOneEmulator(page, "first");
+            await changeInTurn(page, "#program", ["quenlow"]);
+            await setHidden(page, true);
+        },
+        program: "quenlow",
+        hidden: true,
+    },
+    {
+        name: "Reboot",
+        act: async (page) => {
+            await checkOneEmulator(page, "first");
+            await page.click("#pc-reboot");
+        },
+        kept: true,
+    },
+];
+
+if (suite === "states") test("changes while the page loads or a PC starts leave one emulator", async (t) => {
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        await page.evaluateOnNewDocument(countEmulators);
+        for (const { name, act, kept, ...expected } of STATE_CASES) {
+            await t.test(name, async () => {
+                await page.goto(`${ORIGIN}/index.html`);
+                let first = null;
+                if (kept) {
+                    await checkOneEmulator(page, `${name}, before`);
+                    first = await page.evaluateHandle(() => window.quenlix.views.pc.emulator);
+                }
+                await act(page);
+                await checkOneEmulator(page, name, expected);
+                if (first) assert.ok(await page.evaluate((e) => e === window.quenlix.views.pc.emulator, first), "the running PC was replaced");
+                if (expected.hidden) {
+                    await setHidden(page, false);
+                    await checkOneEmulator(page, `${name}, shown again`, { ...expected, hidden: false });
+                }
+                checkServed(served);
+            });
+        }
     } finally {
         await browser.close();
     }
