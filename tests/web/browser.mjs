@@ -96,8 +96,9 @@ function serve(request, response, served) {
         response.writeHead(503).end();
         return;
     }
-    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
-    response.end(fs.readFileSync(file));
+    const body = fs.readFileSync(file);
+    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Content-Length": body.length });
+    response.end(body);
 }
 
 function answer(request, served) {

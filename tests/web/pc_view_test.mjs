@@ -310,3 +310,88 @@ if (suite === "states") test("changes while the page loads or a PC starts leave 
         await browser.close();
     }
 });
+
+// Each part of the real-PC view, refused in turn, and the firmware a change asks for.
+const PARTS = ["libv86.js", "v86.wasm", "bios.bin", "vgabios-stdvga.bin", "loader.bin", "QUENCHIP.COM"];
+
+// Waits until the status line names file as what stopped the start, with Retry offered.
+const waitForRefusal = (page, file) => waitInPage(page, `the refusal of ${file} said`, (name) => {
+    const status = document.getElementById("pc-status").textContent;
+    return status.includes("cannot start") && status.includes(`${name} could not be fetched`) && !document.getElementById("pc-retry").hidden;
+}, file);
+
+// In the page, before its scripts: the status line's texts, in window.statusTexts, as they
+// are shown before the first emulator runs (and so before any frame of the PC).
+function recordStatus() {
+    window.statusTexts = [];
+    document.addEventListener("DOMContentLoaded", () => {
+        const status = document.getElementById("pc-status");
+        new MutationObserver(() => {
+            if (!window.quenlix?.views?.pc?.emulator) window.statusTexts.push(status.textContent);
+        }).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+}
+
+if (suite === "loading") test("a refused part is named and retried; a slow link shows progress", async (t) => {
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        await page.evaluateOnNewDocument(countEmulators);
+        for (const file of PARTS) {
+            await t.test(`${file} refused, then given`, async () => {
+                let refusing = true;
+                served.refuse = (pathname) => refusing && pathname === `/${file}`;
+                await page.goto(`${ORIGIN}/index.html`);
+                await waitForRefusal(page, file);
+                assert.equal(await page.evaluate(() => window.emulatorsAlive.size), 0, "an emulator left behind");
+                refusing = false;
+                await page.click("#pc-retry");
+                await checkOneEmulator(page, `${file} given`);
+                assert.equal(await page.$eval("#pc-retry", (e) => e.hidden), true, "Retry still offered");
+            });
+        }
+        await t.test("the new firmware refused: the running PC stays", async () => {
+            let refusing = true;
+            served.refuse = (pathname) => refusing && pathname === "/BIOS-bochs-legacy";
+            await page.goto(`${ORIGIN}/index.html`);
+            await checkOneEmulator(page, "SeaBIOS");
+            await page.select("#pc-firmware", "bochs");
+            await waitForRefusal(page, "BIOS-bochs-legacy");
+            assert.match(await page.$eval("#pc-status", (e) => e.textContent), /^QUENCHIP\.COM on SeaBIOS /);
+            await checkOneEmulator(page, "SeaBIOS kept");
+            refusing = false;
+            await page.click("#pc-retry");
+            await checkOneEmulator(page, "the Bochs BIOS given", { firmware: "bochs" });
+        });
+        served.refuse = () => false;
+        checkServed(served);
+    } finally {
+        await browser.close();
+    }
+
+    await t.test("a slow link: each part's progress before the first frame", async () => {
+        const slow = await openBrowser({ server: true });
+        try {
+            const { page, served } = slow;
+            await page.evaluateOnNewDocument(recordStatus);
+            const session = await page.createCDPSession();
+            await session.send("Network.enable");
+            const bytesPerSecond = 4e6 / 8; // 4 Mbit/s: v86.wasm takes about 4 s
+            await session.send("Network.emulateNetworkConditions",
+                { offline: false, latency: 40, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond });
+            await page.goto(`${served.origin}/index.html`);
+            await waitInPage(page, "the title over a slow link", () => window.quenlix.views.pc?.info()?.polls > 0, undefined, 60000);
+            const texts = await page.evaluate(() => window.statusTexts);
+            const part = (text, file) => Number(new RegExp(`starting: .*\\b${file.replace(".", "\\.")} (\\d+) %`).exec(text)?.[1]);
+            for (const file of ["libv86.js", "v86.wasm"]) {
+                assert.ok(texts.some((text) => part(text, file) > 0 && part(text, file) < 100),
+                    `no progress of ${file} shown: ${JSON.stringify(texts.slice(0, 8))}`);
+            }
+            for (const file of ["bios.bin", "vgabios-stdvga.bin", "loader.bin", "QUENCHIP.COM"])
+                assert.ok(texts.some((text) => part(text, file) >= 0), `${file} never named while loading`);
+            checkServed(served);
+        } finally {
+            await slow.close();
+        }
+    });
+});

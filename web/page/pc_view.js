@@ -83,7 +83,8 @@ async function fetchPart(file, progress) {
         throw new Error(`${file} could not be fetched (no answer)`);
     }
     if (!response.ok) throw new Error(`${file} could not be fetched (${response.status} ${response.statusText})`.replace(" )", ")"));
-    const total = Number(response.headers.get("Content-Length")) || 0;
+    // A compressed answer's length is not that of the bytes read.
+    const total = response.headers.get("Content-Encoding") ? 0 : Number(response.headers.get("Content-Length")) || 0;
     const reader = response.body.getReader();
     const chunks = [];
     let loaded = 0;
