@@ -395,3 +395,189 @@ if (suite === "loading") test("a refused part is named and retried; a slow link 
         }
     });
 });
+
+// Windows the screen must fit, each with what a whole run there is driven by.
+const VIEWPORTS = [
+    { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, run: "taps" },
+    { width: 1280, height: 800, deviceScaleFactor: 1 },
+    { width: 1400, height: 1000, deviceScaleFactor: 1 },
+    { width: 1920, height: 1080, deviceScaleFactor: 2, run: "key" },
+    { width: 2560, height: 1440, deviceScaleFactor: 1.25 },
+];
+
+// The canvas's place and the room it has, in CSS pixels, and the page's scroll width.
+const geometry = (page) => page.evaluate(() => {
+    const canvas = document.querySelector("#pc-screen canvas");
+    const parent = canvas.parentElement;
+    const style = getComputedStyle(parent);
+    const rect = canvas.getBoundingClientRect();
+    return {
+        left: rect.left, width: rect.width, height: rect.height,
+        room: parent.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+        viewport: document.documentElement.clientWidth, innerHeight: window.innerHeight,
+        scrollWidth: document.documentElement.scrollWidth, rendering: getComputedStyle(canvas).imageRendering,
+    };
+});
+
+// Where the picture's size breaks the rule: inside the viewport, a whole number of device
+// pixels per picture pixel where one fills 80 % of the room, else the room filled.
+function fitProblems(box, ratio) {
+    const problems = [];
+    if (box.left < 0 || box.left + box.width > box.viewport + 0.5) problems.push(`picture outside the viewport: ${JSON.stringify(box)}`);
+    if (box.height > box.innerHeight) problems.push(`picture taller than the viewport: ${box.height}`);
+    if (box.scrollWidth > box.viewport) problems.push(`the page scrolls sideways: ${box.scrollWidth} > ${box.viewport}`);
+    const most = Math.min((Math.min(box.room, box.viewport) * ratio) / 640, (box.innerHeight * ratio) / 400);
+    const whole = Math.floor(most);
+    const scale = whole >= 1 && whole >= 0.8 * most ? whole : most;
+    if (Math.abs(box.width * ratio - 640 * scale) > 1.01 || Math.abs(box.height * ratio - 400 * scale) > 1.01)
+        problems.push(`picture ${box.width * ratio} x ${box.height * ratio} device pixels, not ${640 * scale} x ${400 * scale}`);
+    if (box.rendering !== "pixelated") problems.push(`drawn ${box.rendering}, not nearest-neighbour`);
+    return problems;
+}
+
+// The cells shown on screen, from a screenshot of the canvas at a whole scale (every
+// scale-th device pixel), or null where no whole scale is used.
+async function shownCells(page, ratio) {
+    const box = await geometry(page);
+    const scale = Math.round(box.width * ratio) / 640;
+    if (!Number.isInteger(scale)) return null;
+    // The clip is in the document's coordinates.
+    const rect = await page.$eval("#pc-screen canvas", (c) => {
+        const r = c.getBoundingClientRect();
+        return { x: r.x + window.scrollX, y: r.y + window.scrollY, width: r.width, height: r.height };
+    });
+    const png = await page.screenshot({ clip: rect, encoding: "base64" });
+    const base64 = await page.evaluate(async (data, k) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, image.width, image.height).data;
+        const picked = new Uint8Array(640 * 400 * 4);
+        for (let y = 0; y < 400; ++y)
+            for (let x = 0; x < 640; ++x) picked.set(pixels.subarray(((y * k) * image.width + x * k) * 4, ((y * k) * image.width + x * k) * 4 + 4), (y * 640 + x) * 4);
+        let text = "";
+        for (let i = 0; i < picked.length; i += 0x8000) text += String.fromCharCode.apply(null, picked.subarray(i, i + 0x8000));
+        return btoa(text);
+    }, png, scale);
+    return decodeCells(bytesOf(base64), 640, 400);
+}
+
+// Goes through a whole run with press() as the only key: the title, each report, the end.
+async function runThrough(page, press) {
+    const view = () => page.evaluate(() => window.quenlix.views.pc.info());
+    for (let waits = 1; ; ++waits) {
+        const now = await view();
+        if (now.state === STATE_ENDED) return now;
+        await press();
+        await waitInPage(page, `key wait ${waits + 1} or the end`, (n) => {
+            const i = window.quenlix.views.pc.info();
+            return i.state === 3 || (i.waits >= n && window.quenlix.views.pc.phase(i) === "waiting");
+        }, waits + 1);
+    }
+}
+
+// The browser's keys, sent to the focused screen: none may be taken from the browser.
+const BROWSER_KEYS = [
+    { code: "Tab" }, { code: "Tab", shiftKey: true }, { code: "F5" }, { code: "F6" }, { code: "F11" }, { code: "F12" },
+    { code: "KeyL", ctrlKey: true }, { code: "KeyF", ctrlKey: true }, { code: "KeyP", ctrlKey: true },
+    { code: "Equal", ctrlKey: true }, { code: "Minus", ctrlKey: true }, { code: "ArrowLeft", altKey: true },
+];
+
+// Colour changes a second of the title as the canvas shows it, sampled at every frame for
+// a few seconds.
+const titleChangesPerSecond = (page) => page.evaluate(() => new Promise((resolve) => {
+    const context = document.querySelector("#pc-screen canvas").getContext("2d");
+    const seconds = 3;
+    let last = null;
+    let changes = 0;
+    const start = performance.now();
+    const sample = (now) => {
+        const row = context.getImageData(0, 16, 640, 16).data;
+        const colours = new Set();
+        for (let i = 0; i < row.length; i += 4) colours.add((row[i] << 16) | (row[i + 1] << 8) | row[i + 2]);
+        const seen = [...colours].sort().join(",");
+        if (last !== null && seen !== last) ++changes;
+        last = seen;
+        if (now - start < seconds * 1000) requestAnimationFrame(sample);
+        else resolve(changes / seconds);
+    };
+    requestAnimationFrame(sample);
+}));
+
+if (suite === "screen") test("the screen fits, takes taps and the visible key, keeps the browser's keys, moves calmly", async (t) => {
+    const browser = await openBrowser();
+    try {
+        const { page, served } = browser;
+        for (const viewport of VIEWPORTS) {
+            const { run, ...size } = viewport;
+            await t.test(`${size.width} x ${size.height} at ${size.deviceScaleFactor}${run ? `, a run by ${run}` : ""}`, async () => {
+                await page.setViewport(size);
+                await page.goto(`${ORIGIN}/index.html`);
+                await waitInPage(page, "the title", () => window.quenlix.views.pc?.info()?.polls > 0);
+                await waitFor(page, "the title", (cells) => titleMismatches(cells, "quenchip"));
+                await page.$eval("#pc-screen", (e) => e.scrollIntoView());
+                const box = await geometry(page);
+                assert.deepEqual(fitProblems(box, size.deviceScaleFactor), []);
+                const cells = await shownCells(page, size.deviceScaleFactor);
+                if (cells) assert.deepEqual(titleMismatches(cells, "quenchip"), [], "the title as shown on screen");
+                if (!run) return;
+                const press = run === "taps"
+                    ? async () => {
+                        const rect = await page.$eval("#pc-screen canvas", (c) => JSON.parse(JSON.stringify(c.getBoundingClientRect())));
+                        await page.touchscreen.tap(rect.x + rect.width / 2, rect.y + rect.height / 2);
+                    }
+                    : () => page.click("#pc-key");
+                const ended = await runThrough(page, press);
+                assert.equal(ended.status, 0, "exit status");
+                await waitFor(page, "the completion screen", (c) => completionRows("quenchip")
+                    .flatMap((expected, r) => (rowForm(c[r]) === expected ? [] : [[r + 1, rowForm(c[r]), expected]])));
+                assert.deepEqual(fitProblems(await geometry(page), size.deviceScaleFactor), [], "the text mode's picture");
+                const shown = await shownCells(page, size.deviceScaleFactor);
+                if (shown) assert.equal(rowForm(shown[1]), completionRows("quenchip")[1], "the completion screen as shown");
+            });
+        }
+
+        await t.test("the browser's keys stay the browser's; Escape and Tab leave the screen", async () => {
+            await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
+            await page.goto(`${ORIGIN}/index.html`);
+            await waitInPage(page, "the title", () => window.quenlix.views.pc?.info()?.polls > 0);
+            await page.focus("#pc-screen");
+            const taken = await page.evaluate((keys) => keys.filter((key) => {
+                const event = new KeyboardEvent("keydown", { ...key, key: key.code, bubbles: true, cancelable: true });
+                document.getElementById("pc-screen").dispatchEvent(event);
+                return event.defaultPrevented;
+            }), BROWSER_KEYS);
+            assert.deepEqual(taken, [], "keys taken from the browser");
+            const polls = (await info(page)).polls;
+            await waitInPage(page, "the title going on", (n) => window.quenlix.views.pc.info().polls > n + 20, polls);
+            assert.equal((await info(page)).waits, 0, "a browser's key reached the PC");
+            for (const key of ["Escape", "Tab"]) {
+                await page.focus("#pc-screen");
+                await page.keyboard.press(key);
+                assert.notEqual(await page.evaluate(() => document.activeElement.id), "pc-screen", `${key} left the focus on the screen`);
+            }
+            assert.equal((await info(page)).waits, 0, "Escape or Tab reached the PC");
+            await page.focus("#pc-screen");
+            await page.keyboard.press("a");
+            await waitInPage(page, "the title ended by a key", () => window.quenlix.views.pc.info().waits > 0);
+        });
+
+        for (const { reduce, check } of [
+            { reduce: true, check: (rate) => assert.ok(rate <= 3, `${rate} colour changes a second with reduced motion`) },
+            { reduce: false, check: (rate) => assert.ok(rate > 10, `${rate} colour changes a second, where the title changes at every pass`) },
+        ]) {
+            await t.test(`the title's colour changes ${reduce ? "with" : "without"} reduced motion`, async () => {
+                await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: reduce ? "reduce" : "no-preference" }]);
+                await page.goto(`${ORIGIN}/index.html`);
+                await waitFor(page, "the title", (cells) => titleMismatches(cells, "quenchip"));
+                check(await titleChangesPerSecond(page));
+            });
+        }
+        checkServed(served);
+    } finally {
+        await browser.close();
+    }
+});
