@@ -25,7 +25,8 @@ const TYPES = {
 
 // A browser with one page; close() ends the browser and removes its profile, whatever
 // happened. requests lists every path asked for, refused the requests outside the folder;
-// a test that sets served.refuse(pathname) to true has that file refused (503) on purpose.
+// a test that sets served.refuse(pathname) to true has that file refused (503) on purpose,
+// and one whose served.replace(pathname) gives bytes has them served in its place.
 // With { server: true } (for the benchmark) the folder is served by an HTTP server on
 // 127.0.0.1, so that no request waits on this process, and the browser resolves no other
 // host; the page's origin is then served.origin, not ORIGIN.
@@ -35,7 +36,7 @@ export async function openBrowser({ server = false } = {}) {
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         `--user-data-dir=${profile}`, "--window-size=1024,1400"];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
-    const served = { requests: [], refused: [], errors: [], origin: ORIGIN, refuse: () => false };
+    const served = { requests: [], refused: [], errors: [], origin: ORIGIN, refuse: () => false, replace: () => null };
     let listener = null;
     let browser;
     try {
@@ -96,7 +97,7 @@ function serve(request, response, served) {
         response.writeHead(503).end();
         return;
     }
-    const body = fs.readFileSync(file);
+    const body = served.replace(pathname) ?? fs.readFileSync(file);
     response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Content-Length": body.length });
     response.end(body);
 }
@@ -114,7 +115,7 @@ function answer(request, served) {
     return request.respond({
         status: 200,
         contentType: TYPES[path.extname(file)] || "application/octet-stream",
-        body: fs.readFileSync(file),
+        body: served.replace(url.pathname) ?? fs.readFileSync(file),
     });
 }
 

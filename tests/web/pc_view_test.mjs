@@ -363,7 +363,21 @@ if (suite === "loading") test("a refused part is named and retried; a slow link 
             await page.click("#pc-retry");
             await checkOneEmulator(page, "the Bochs BIOS given", { firmware: "bochs" });
         });
+        await t.test("a firmware that never reaches the title: said in words", async () => {
+            served.refuse = () => false;
+            // Its reset vector halts with interrupts off.
+            const halting = Buffer.alloc(0x10000, 0xf4);
+            halting.set([0xfa, 0xf4, 0xeb, 0xfd], 0xfff0);
+            served.replace = (pathname) => (pathname === "/BIOS-bochs-legacy" ? halting : null);
+            await page.goto(`${ORIGIN}/index.html`);
+            await checkOneEmulator(page, "SeaBIOS");
+            await page.evaluate(() => { window.quenlix.views.pc.titleTimeoutMs = 2000; });
+            await page.select("#pc-firmware", "bochs");
+            await waitInPage(page, "the failure said", () => /: the Bochs BIOS [0-9.]+ did not bring the program to its title screen within 2 s$/
+                .test(document.getElementById("pc-status").textContent));
+        });
         served.refuse = () => false;
+        served.replace = () => null;
         checkServed(served);
     } finally {
         await browser.close();

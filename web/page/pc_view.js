@@ -153,6 +153,7 @@ export class PcView {
         this.slicing = false;
         this.titleFrames = 0;
         this.ranAt = 0; // when the running emulator was started, for the title's time-out
+        this.titleTimeoutMs = TITLE_TIMEOUT_MS;
         this.frameRequest = 0;
         this.sliceChannel = new MessageChannel();
         this.sliceChannel.port1.onmessage = () => this.checkSlice();
@@ -529,8 +530,8 @@ export class PcView {
         if (!info || !info.started || info.state !== STATE_RUNNING || info.polls === 0) {
             if (info?.state === STATE_FAULT) return "the loader stopped (see the screen)";
             if (info?.state === STATE_ENDED) return `ended, exit status ${info.status}; Reboot runs it again`;
-            if (this.ranAt && performance.now() - this.ranAt > TITLE_TIMEOUT_MS && !(info?.polls > 0))
-                return `${FIRMWARE[this.running.firmware].name} did not bring the program to its title screen within ${TITLE_TIMEOUT_MS / 1000} s`;
+            if (this.ranAt && performance.now() - this.ranAt > this.titleTimeoutMs && !(info?.polls > 0))
+                return `${FIRMWARE[this.running.firmware].name} did not bring the program to its title screen within ${this.titleTimeoutMs / 1000} s`;
             if (info?.state === STATE_RUNNING) return "running";
             return "starting";
         }
