@@ -138,12 +138,13 @@ export class PcView {
         this.retryButton = document.getElementById("pc-retry");
         this.emulator = null; // the running emulator, once ready
         this.running = null; // { program, firmware } of this.emulator
-        this.starting = null; // the boot under way: { program, firmware, progress, emulator }
+        this.starting = null; // the boot under way: { program, firmware, files, emulator }
         this.program = null; // what the visitor asked for
         this.firmware = this.firmwareChooser.value;
         this.problem = null; // a failed boot's words
         this.shown = false;
         this.cache = new Map(); // file name -> a promise of its bytes; failures are dropped
+        this.loaded = new Map(); // file name -> [bytes come, bytes in all (0 when unknown)]
         this.wasmModule = null; // a promise of v86.wasm compiled
         this.scriptRun = null; // a promise of libv86.js having run
         this.keysHeld = new Set();
@@ -199,8 +200,10 @@ export class PcView {
     want() {
         const { program, firmware } = this;
         if (this.starting?.program === program && this.starting?.firmware === firmware) return;
-        if (this.running?.program === program && this.running?.firmware === firmware && !this.problem) {
+        if (this.running?.program === program && this.running?.firmware === firmware) {
             this.abandonStart(); // asked for again while another started: the running one stays
+            this.problem = null;
+            this.retryButton.hidden = true;
             this.showStatus();
             return;
         }
@@ -215,15 +218,14 @@ export class PcView {
 
     // A part's bytes, fetched once; a failed fetch is asked for again next time.
     part(file, start) {
+        start.files.add(file);
         let bytes = this.cache.get(file);
         if (!bytes) {
-            bytes = fetchPart(file, (loaded, total) => { start.progress[file] = [loaded, total]; });
+            this.loaded.set(file, [0, 0]);
+            bytes = fetchPart(file, (loaded, total) => this.loaded.set(file, [loaded, total]));
             this.cache.set(file, bytes);
             bytes.catch(() => this.cache.get(file) === bytes && this.cache.delete(file));
-        } else {
-            bytes.then(() => { start.progress[file] = [1, 1]; }, () => {});
         }
-        start.progress[file] ??= [0, 0];
         return bytes;
     }
 
@@ -238,12 +240,14 @@ export class PcView {
             }));
             this.wasmModule.catch(() => { this.wasmModule = null; });
         }
+        // Fetched for an earlier start, perhaps still coming.
+        for (const file of ["libv86.js", "v86.wasm"]) if (this.loaded.has(file)) start.files.add(file);
         return Promise.all([this.scriptRun, this.wasmModule]).then(([, module]) => module);
     }
 
     async boot(program, firmware) {
         this.abandonStart();
-        const start = { program, firmware, progress: {}, emulator: null };
+        const start = { program, firmware, files: new Set(), emulator: null };
         this.starting = start;
         this.problem = null;
         this.retryButton.hidden = true;
@@ -514,8 +518,8 @@ export class PcView {
         const { file, firmware } = this.machine();
         let text = `${file} on ${firmware} in v86 ${parts.v86}: ${this.problem ?? this.state()}`;
         if (this.starting && !this.problem) {
-            const { program, firmware: next, progress } = this.starting;
-            const loading = Object.entries(progress).map(([name, [loaded, total]]) => `${name} ${percent(loaded, total)}`).join(", ");
+            const { program, firmware: next, files } = this.starting;
+            const loading = [...files].map((name) => `${name} ${percent(...this.loaded.get(name))}`).join(", ");
             text = this.running ? `${text}; starting ${PROGRAM_FILES[program]} on ${FIRMWARE[next].name}: ${loading}`
                 : `${file} on ${firmware} in v86 ${parts.v86}: starting: ${loading}`;
         }
