@@ -142,9 +142,11 @@ if (suite === "run") test(`${FILES[program]} in the emulated PC on ${firmware}: 
 });
 
 // In the page, before its scripts: every v86 emulator made, in window.emulatorsAlive until
-// it is destroyed.
+// it is destroyed, and the latest the view announced (its pc-emulator event), in
+// window.announced.
 function countEmulators() {
     window.emulatorsAlive = new Set();
+    document.addEventListener("pc-emulator", (event) => { window.announced = event.detail.emulator; });
     let counted;
     Object.defineProperty(window, "V86", {
         configurable: true,
@@ -191,7 +193,8 @@ async function checkOneEmulator(page, what, { program = "quenchip", firmware = "
     await waitInPage(page, `${what}: one emulator at the title`, ([name, system, hidden]) => {
         const view = window.quenlix.views.pc;
         return view && !view.starting && view.running?.program === name && view.running?.firmware === system
-            && window.emulatorsAlive.size === 1 && window.emulatorsAlive.has(view.emulator) && (hidden || view.info()?.polls > 0);
+            && window.emulatorsAlive.size === 1 && window.emulatorsAlive.has(view.emulator) && window.announced === view.emulator
+            && (hidden || view.info()?.polls > 0);
     }, [program, firmware, hidden]);
     const polls = (await info(page)).polls;
     if (hidden) {
