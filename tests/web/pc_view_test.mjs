@@ -557,6 +557,23 @@ if (suite === "screen") test("the screen fits, takes taps and the visible key, k
             });
         }
 
+        await t.test("Fullscreen shows the screen alone, fitted the same way", async () => {
+            await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
+            await page.goto(`${ORIGIN}/index.html`);
+            await waitFor(page, "the title", (cells) => titleMismatches(cells, "quenchip"));
+            await page.click("#pc-fullscreen");
+            await waitInPage(page, "the screen in fullscreen", () => document.fullscreenElement?.id === "pc-screen"
+                && document.querySelector("#pc-screen canvas").getBoundingClientRect().height > 400);
+            const box = await geometry(page);
+            assert.deepEqual(fitProblems(box, 1), []);
+            // Twice would fill only 74 % of the height, so the picture is fitted to it.
+            assert.equal(Math.round(box.height), 1080, "the screen's height not filled");
+            await page.keyboard.press("Escape");
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+            await waitInPage(page, "the page again", () => !document.fullscreenElement
+                && document.querySelector("#pc-screen canvas").getBoundingClientRect().width === 640);
+        });
+
         await t.test("the browser's keys stay the browser's; Escape and Tab leave the screen", async () => {
             await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
             await page.goto(`${ORIGIN}/index.html`);
