@@ -15,7 +15,8 @@
 #   report, per title pass, and the whole
 #   QUENCHIP walk over the live F000                  (bench/qemu_dos_bench.py);
 #   the web page in Chromium: weight of each view, load to the first title frame, processor
-#   time while the ROM view's title waits             (bench/web_bench.mjs).
+#   time while each view's title waits and at a report, the real-PC view's renderer
+#   memory over 40 program changes                    (bench/web_bench.mjs).
 # Usage: bash bench/run.sh [BIOS_FILE]   (default /usr/share/seabios/bios.bin)
 # Targets missed are printed as MISSED; the script still ends with status 0 then.
 set -euo pipefail

@@ -9,7 +9,11 @@
 //   processor time of all the browser's processes while the ROM view's title waits, median
 //     of three spans of ten seconds, each in a browser of its own from five seconds after
 //     the page's start (at most 5 % of one core), beside the floor: the same page waiting
-//     at its first report, asking for no frame.
+//     at its first report, asking for no frame;
+//   the same for the real-PC view at its title (at most 15 %) and at its first report (at
+//     most 5 %);
+//   the real-PC view's renderer memory (resident, after a full collection) grown over 40
+//     changes of the program, each to a new emulator at its title (at most 20 MB).
 // Usage: node bench/web_bench.mjs   (QUENLIX_WEB_PAGE_DIR and QUENLIX_NODE_MODULES set)
 import fs from "node:fs";
 import path from "node:path";
@@ -23,6 +27,7 @@ const IDLE_SECONDS = 10;
 // second in counted about 1 % of a core more, in the browser process alone.
 const SETTLE_SECONDS = 5;
 const IDLE_RUNS = 3;
+const PROGRAM_CHANGES = 40;
 const TICKS_PER_SECOND = 100; // the kernel's clock ticks in /proc/<pid>/stat
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -30,12 +35,12 @@ const gzipped = (file) => zlib.gzipSync(fs.readFileSync(path.join(PAGE_DIR, file
 const verdict = (met) => (met ? "met" : "MISSED");
 
 // In the page, from its start: the time of the first animation frame at which the real-PC
-// view's canvas shows the title's prompt (row 5 in mode 0Eh), in window.firstTitleFrameAt.
+// view's canvas shows the title's prompt (row 5 of 16-pixel rows), in window.firstTitleFrameAt.
 function watchPcTitle() {
     const look = () => {
         const canvas = document.querySelector("#pc-screen canvas");
-        if (canvas && canvas.width === 640 && canvas.height === 200) {
-            const row = canvas.getContext("2d").getImageData(0, 32, 640, 8).data;
+        if (canvas && canvas.width === 640 && canvas.height === 400) {
+            const row = canvas.getContext("2d").getImageData(0, 64, 640, 16).data;
             if (row.some((value, i) => i % 4 !== 3 && value !== 0)) {
                 window.firstTitleFrameAt = performance.now();
                 return;
@@ -104,31 +109,114 @@ function treeSeconds(pid) {
 }
 
 // The processor time of all of Chromium's processes, in % of one core, over IDLE_SECONDS
-// while the ROM view's title waits, or (atReport) while it waits at its first report:
-// { all, kinds (by kind of process), shown (frames the page showed a second) }.
-async function waitingShare(atReport) {
+// from SETTLE_SECONDS after the page waits as ready() leaves it (for frames(), if given,
+// counting those it shows): { all, kinds (by kind of process), shown (frames a second) }.
+async function shareOver(browser, ready, frames) {
+    const { page } = browser;
+    await ready(browser);
+    await new Promise((resolve) => setTimeout(resolve, SETTLE_SECONDS * 1000));
+    const pid = browser.browser.process().pid;
+    const framesBefore = frames ? await page.evaluate(frames) : 0;
+    const before = treeSeconds(pid);
+    const started = process.hrtime.bigint();
+    await new Promise((resolve) => setTimeout(resolve, IDLE_SECONDS * 1000));
+    const after = treeSeconds(pid);
+    const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
+    const shown = frames ? ((await page.evaluate(frames)) - framesBefore) / elapsed : 0;
+    const share = (kind) => (100 * ((after[kind] ?? 0) - (before[kind] ?? 0))) / elapsed;
+    const kinds = Object.keys(after).filter((kind) => kind !== "all" && share(kind) >= 0.05)
+        .map((kind) => `${kind} ${share(kind).toFixed(1)} %`);
+    return { all: share("all"), kinds, shown };
+}
+
+// shareOver in a browser of its own.
+async function waitingShare(ready, frames) {
     const browser = await openBrowser({ server: true });
     try {
-        const { page } = browser;
-        await romView(browser);
-        if (atReport) {
-            await page.focus("#rom-screen");
-            await page.keyboard.press("Enter");
-            await waitInPage(page, "the first report's key wait", () => window.quenlix.views.rom.run.keyWaiter !== null);
+        return await shareOver(browser, ready, frames);
+    } finally {
+        await browser.close();
+    }
+}
+
+// The ROM view at its title, or (atReport) at its first report.
+const romWaiting = (atReport) => async (browser) => {
+    const { page } = browser;
+    await romView(browser);
+    if (!atReport) return;
+    await page.focus("#rom-screen");
+    await page.keyboard.press("Enter");
+    await waitInPage(page, "the first report's key wait", () => window.quenlix.views.rom.run.keyWaiter !== null);
+};
+const romFrames = () => window.quenlix.views.rom.run.frames;
+
+// The real-PC view at its title, or (atReport) paused at its first report.
+const pcWaiting = (atReport) => async (browser) => {
+    const { page, served } = browser;
+    await page.goto(`${served.origin}/index.html#pc`);
+    await waitInPage(page, "the real-PC view's title", () => window.quenlix.views.pc?.info()?.polls > 0, undefined, 20000);
+    if (!atReport) return;
+    await page.click("#pc-key");
+    await waitInPage(page, "the real-PC view's first report", () => {
+        const view = window.quenlix.views.pc;
+        return view.info().waits >= 2 && view.phase(view.info()) === "waiting";
+    });
+};
+
+// Resident memory of Chromium's renderer processes, in MB.
+function rendererMegabytes(pid) {
+    let kilobytes = 0;
+    for (const entry of fs.readdirSync("/proc")) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            if (!fs.readFileSync(`/proc/${entry}/cmdline`, "utf8").includes("--type=renderer")) continue;
+            const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+            if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) !== pid && !isDescendant(Number(entry), pid)) continue;
+            kilobytes += Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${entry}/status`, "utf8"))[1]);
+        } catch {
+            // gone meanwhile
         }
-        await new Promise((resolve) => setTimeout(resolve, SETTLE_SECONDS * 1000));
+    }
+    return kilobytes / 1024;
+}
+
+function isDescendant(child, pid) {
+    for (let p = child; p > 1;) {
+        const stat = fs.readFileSync(`/proc/${p}/stat`, "utf8");
+        p = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+        if (p === pid) return true;
+    }
+    return false;
+}
+
+// The real-PC view's renderer memory after a full collection, at its first title and
+// after each group of program changes (each waited for until the new emulator shows the
+// title): [{ changes, megabytes }].
+async function pcMemoryGrowth(changes) {
+    const browser = await openBrowser({ server: true });
+    try {
+        const { page, served } = browser;
+        const session = await page.createCDPSession();
         const pid = browser.browser.process().pid;
-        const framesBefore = await page.evaluate(() => window.quenlix.views.rom.run.frames);
-        const before = treeSeconds(pid);
-        const started = process.hrtime.bigint();
-        await new Promise((resolve) => setTimeout(resolve, IDLE_SECONDS * 1000));
-        const after = treeSeconds(pid);
-        const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
-        const frames = (await page.evaluate(() => window.quenlix.views.rom.run.frames)) - framesBefore;
-        const share = (kind) => (100 * ((after[kind] ?? 0) - (before[kind] ?? 0))) / elapsed;
-        const kinds = Object.keys(after).filter((kind) => kind !== "all" && share(kind) >= 0.05)
-            .map((kind) => `${kind} ${share(kind).toFixed(1)} %`);
-        return { all: share("all"), kinds, shown: frames / elapsed };
+        const measure = async () => {
+            await session.send("HeapProfiler.collectGarbage");
+            await new Promise((resolve) => setTimeout(resolve, 500));
+            await session.send("HeapProfiler.collectGarbage");
+            return rendererMegabytes(pid);
+        };
+        await page.goto(`${served.origin}/index.html#pc`);
+        await waitInPage(page, "the real-PC view's title", () => window.quenlix.views.pc?.info()?.polls > 0, undefined, 20000);
+        const points = [{ changes: 0, megabytes: await measure() }];
+        for (let change = 1; change <= changes; ++change) {
+            const program = change % 2 ? "quenlow" : "quenchip";
+            await page.select("#program", program);
+            await waitInPage(page, `program change ${change}`, (name) => {
+                const view = window.quenlix.views.pc;
+                return view.running?.program === name && !view.starting && view.info()?.polls > 0;
+            }, program, 20000);
+            if (change % 10 === 0) points.push({ changes: change, megabytes: await measure() });
+        }
+        return points;
     } finally {
         await browser.close();
     }
@@ -167,13 +255,27 @@ async function main() {
     console.log(`target: page load to the first title frame, ROM view, at most 150 ms: ${verdict(romMs <= 150)} (median ${romMs.toFixed(0)} ms: view ready ${median(rom.map((r) => r.ready)).toFixed(0)} ms, file to title ${median(rom.map((r) => r.run)).toFixed(0)} ms)`);
 
     const waits = [];
-    for (let run = 0; run < IDLE_RUNS; ++run) waits.push(await waitingShare(false));
+    for (let run = 0; run < IDLE_RUNS; ++run) waits.push(await waitingShare(romWaiting(false), romFrames));
     const middle = [...waits].sort((a, b) => a.all - b.all)[Math.floor(IDLE_RUNS / 2)];
-    const floor = await waitingShare(true);
+    const floor = await waitingShare(romWaiting(true), romFrames);
     console.log(`target: processor time while the ROM view's title waits, at most 5 % of one core: ${verdict(middle.all <= 5)} ` +
         `(median ${middle.all.toFixed(1)} % of ${waits.map((w) => w.all.toFixed(1)).join(", ")}, each over ${IDLE_SECONDS} s from ${SETTLE_SECONDS} s after the start, ` +
         `all of Chromium's processes: ${middle.kinds.join(", ")}; ${middle.shown.toFixed(1)} frames shown a second; ` +
         `floor, the page waiting at a report: ${floor.all.toFixed(1)} %)`);
+
+    const pcTitles = [];
+    for (let run = 0; run < IDLE_RUNS; ++run) pcTitles.push(await waitingShare(pcWaiting(false)));
+    const pcTitle = [...pcTitles].sort((a, b) => a.all - b.all)[Math.floor(IDLE_RUNS / 2)];
+    console.log(`target: processor time at the real-PC view's title, at most 15 % of one core: ${verdict(pcTitle.all <= 15)} ` +
+        `(median ${pcTitle.all.toFixed(1)} % of ${pcTitles.map((w) => w.all.toFixed(1)).join(", ")}, over ${IDLE_SECONDS} s from ${SETTLE_SECONDS} s after the title, ` +
+        `all of Chromium's processes: ${pcTitle.kinds.join(", ")})`);
+    const pcReport = await waitingShare(pcWaiting(true));
+    console.log(`target: processor time at the real-PC view's first report, at most 5 % of one core: ${verdict(pcReport.all <= 5)} ` +
+        `(${pcReport.all.toFixed(1)} %: ${pcReport.kinds.join(", ")})`);
+    const points = await pcMemoryGrowth(PROGRAM_CHANGES);
+    const growth = points.at(-1).megabytes - points[0].megabytes;
+    console.log(`target: real-PC view's renderer memory growth over ${PROGRAM_CHANGES} program changes, at most 20 MB: ${verdict(growth <= 20)} ` +
+        `(${growth.toFixed(1)} MB; resident after a full collection: ${points.map((p) => `${p.megabytes.toFixed(0)} MB at ${p.changes}`).join(", ")})`);
 }
 
 await main();

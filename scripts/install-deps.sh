@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev ncurses-term
     tmux python3
     g++-multilib dosbox xvfb xdotool imagemagick x11-apps
-    seabios nasm qemu-system-x86
+    seabios bochsbios vgabios nasm qemu-system-x86   # the real-PC view's firmware
     clang libclang-rt-dev   # the default clang's libFuzzer and sanitizer runtimes
     valgrind time
     clang-format shellcheck pyflakes3

@@ -25,7 +25,9 @@ const TYPES = {
 };
 
 // A browser with one page; close() ends the browser and removes its profile, whatever
-// happened. requests lists every path asked for, refused the requests outside the folder.
+// happened. requests lists every path asked for, refused the requests outside the folder;
+// a test that sets served.refuse(pathname) to true has that file refused (503) on purpose,
+// and one whose served.replace(pathname) gives bytes has them served in its place.
 // With { server: true } (for the benchmark) the folder is served by an HTTP server on
 // 127.0.0.1, so that no request waits on this process, and the browser resolves no other
 // host; the page's origin is then served.origin, not ORIGIN. With { origin } the page is
@@ -38,7 +40,8 @@ export async function openBrowser({ server = false, origin = null, firefox = fal
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         `--user-data-dir=${profile}`, "--window-size=1024,1400"];
     if (!firefox && process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // root has no sandbox to drop into
-    const served = { requests: [], refused: [], errors: [], origin: origin ?? ORIGIN, held: new Map() };
+    const served = { requests: [], refused: [], errors: [], origin: origin ?? ORIGIN, held: new Map(),
+        refuse: () => false, replace: () => null };
     let listener = null;
     let browser;
     try {
@@ -106,8 +109,13 @@ function serve(request, response, served) {
         return;
     }
     served.requests.push(pathname);
-    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
-    response.end(fs.readFileSync(file));
+    if (served.refuse(pathname)) {
+        response.writeHead(503).end();
+        return;
+    }
+    const body = served.replace(pathname) ?? fs.readFileSync(file);
+    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Content-Length": body.length });
+    response.end(body);
 }
 
 async function answer(request, served) {
@@ -122,10 +130,11 @@ async function answer(request, served) {
         return request.respond({ status: 404, contentType: "text/plain", body: "not in the page's folder" });
     }
     served.requests.push(url.pathname);
+    if (served.refuse(url.pathname)) return request.respond({ status: 503, contentType: "text/plain", body: "refused on purpose" });
     return request.respond({
         status: 200,
         contentType: TYPES[path.extname(file)] || "application/octet-stream",
-        body: fs.readFileSync(file),
+        body: served.replace(url.pathname) ?? fs.readFileSync(file),
     });
 }
 
