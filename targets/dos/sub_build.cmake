@@ -43,6 +43,7 @@ function(quenlix_dos_programs)
     if(CMAKE_COMPILE_WARNING_AS_ERROR)
         set(werror ON)
     endif()
+    quenlix_sub_build_dir(${build_dir} ${toolchain})
     include(ExternalProject)
     # BUILD_ALWAYS: the sub-build itself decides, incrementally, what a changed source needs.
     ExternalProject_Add(dos_programs

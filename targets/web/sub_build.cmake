@@ -33,6 +33,7 @@ function(quenlix_web_page)
     if(CMAKE_COMPILE_WARNING_AS_ERROR)
         set(werror ON)
     endif()
+    quenlix_sub_build_dir(${build_dir} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/toolchain.cmake)
     include(ExternalProject)
     ExternalProject_Add(web_page
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
