@@ -446,25 +446,26 @@ function fitProblems(box, ratio) {
     const most = Math.min((Math.min(box.room, box.viewport) * ratio) / 640, (box.innerHeight * ratio) / 400);
     const whole = Math.floor(most);
     const scale = whole >= 1 && whole >= 0.8 * most ? whole : most;
-    if (Math.abs(box.width * ratio - 640 * scale) > 1.01 || Math.abs(box.height * ratio - 400 * scale) > 1.01)
-        problems.push(`picture ${box.width * ratio} x ${box.height * ratio} device pixels, not ${640 * scale} x ${400 * scale}`);
+    // A scaled picture may be up to one step of 8 x 5 device pixels under the room, so that
+    // its pixels land where nearest-neighbour sampling puts them.
+    const slack = scale === whole ? 1.01 : 8.01;
+    const [width, height] = [box.width * ratio, box.height * ratio];
+    if (width > 640 * scale + 1.01 || 640 * scale - width > slack || Math.abs(height - width * 400 / 640) > 1.01)
+        problems.push(`picture ${width} x ${height} device pixels, not ${640 * scale} x ${400 * scale}`);
     if (box.rendering !== "pixelated") problems.push(`drawn ${box.rendering}, not nearest-neighbour`);
     return problems;
 }
 
-// The cells shown on screen, from a screenshot of the canvas at a whole scale (every
-// scale-th device pixel), or null where no whole scale is used.
+// The cells shown on screen, from a screenshot of the canvas at a whole scale (the centre of
+// every scale-th device pixel), or null where no whole scale is used.
 async function shownCells(page, ratio) {
     const box = await geometry(page);
     const scale = Math.round(box.width * ratio) / 640;
     if (!Number.isInteger(scale)) return null;
-    // The clip is in the document's coordinates.
-    const rect = await page.$eval("#pc-screen canvas", (c) => {
-        const r = c.getBoundingClientRect();
-        return { x: r.x + window.scrollX, y: r.y + window.scrollY, width: r.width, height: r.height };
-    });
-    const png = await page.screenshot({ clip: rect, encoding: "base64" });
-    const base64 = await page.evaluate(async (data, k) => {
+    // The viewport's screenshot, the canvas where the window shows it (whole device pixels).
+    const rect = await page.$eval("#pc-screen canvas", (c) => JSON.parse(JSON.stringify(c.getBoundingClientRect())));
+    const png = await page.screenshot({ encoding: "base64" });
+    const base64 = await page.evaluate(async (data, k, left, top) => {
         const image = new Image();
         image.src = `data:image/png;base64,${data}`;
         await image.decode();
@@ -473,12 +474,17 @@ async function shownCells(page, ratio) {
         context.drawImage(image, 0, 0);
         const pixels = context.getImageData(0, 0, image.width, image.height).data;
         const picked = new Uint8Array(640 * 400 * 4);
+        // Each picture pixel read at its centre.
+        const centre = k >> 1;
         for (let y = 0; y < 400; ++y)
-            for (let x = 0; x < 640; ++x) picked.set(pixels.subarray(((y * k) * image.width + x * k) * 4, ((y * k) * image.width + x * k) * 4 + 4), (y * 640 + x) * 4);
+            for (let x = 0; x < 640; ++x) {
+                const at = ((top + y * k + centre) * image.width + left + x * k + centre) * 4;
+                picked.set(pixels.subarray(at, at + 4), (y * 640 + x) * 4);
+            }
         let text = "";
         for (let i = 0; i < picked.length; i += 0x8000) text += String.fromCharCode.apply(null, picked.subarray(i, i + 0x8000));
         return btoa(text);
-    }, png, scale);
+    }, png, scale, Math.round(rect.x * ratio), Math.round(rect.y * ratio));
     return decodeCells(bytesOf(base64), 640, 400);
 }
 
@@ -538,7 +544,12 @@ if (suite === "screen") test("the screen fits, takes taps and the visible key, k
                 await page.$eval("#pc-screen", (e) => e.scrollIntoView());
                 const box = await geometry(page);
                 assert.deepEqual(fitProblems(box, size.deviceScaleFactor), []);
-                const cells = await shownCells(page, size.deviceScaleFactor);
+                // v86 stops only at the end of a tick, which may draw the start of the next
+                // pass: a frame can show the title's first row in two colours, so a few are looked at.
+                let cells = await shownCells(page, size.deviceScaleFactor);
+                for (let look = 1; cells && look < 10 && titleMismatches(cells, "quenchip").length; ++look) {
+                    cells = await shownCells(page, size.deviceScaleFactor);
+                }
                 if (cells) assert.deepEqual(titleMismatches(cells, "quenchip"), [], "the title as shown on screen");
                 if (!run) return;
                 const press = run === "taps"
@@ -561,17 +572,18 @@ if (suite === "screen") test("the screen fits, takes taps and the visible key, k
             await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: 1 });
             await page.goto(`${ORIGIN}/index.html`);
             await waitFor(page, "the title", (cells) => titleMismatches(cells, "quenchip"));
+            const onPage = await page.$eval("#pc-screen canvas", (c) => c.getBoundingClientRect().width);
             await page.click("#pc-fullscreen");
             await waitInPage(page, "the screen in fullscreen", () => document.fullscreenElement?.id === "pc-screen"
-                && document.querySelector("#pc-screen canvas").getBoundingClientRect().height > 400);
+                && Math.round(document.querySelector("#pc-screen canvas").getBoundingClientRect().height) === innerHeight);
             const box = await geometry(page);
             assert.deepEqual(fitProblems(box, 1), []);
             // Twice would fill only 74 % of the height, so the picture is fitted to it.
             assert.equal(Math.round(box.height), 1080, "the screen's height not filled");
             await page.keyboard.press("Escape");
             await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
-            await waitInPage(page, "the page again", () => !document.fullscreenElement
-                && document.querySelector("#pc-screen canvas").getBoundingClientRect().width === 640);
+            await waitInPage(page, "the page again", (width) => !document.fullscreenElement
+                && document.querySelector("#pc-screen canvas").getBoundingClientRect().width === width, onPage);
         });
 
         await t.test("the browser's keys stay the browser's; Escape and Tab leave the screen", async () => {
