@@ -66,6 +66,8 @@ test(`${path.basename(PAGE_ZIP)} served as it unpacks runs QUENCHIP.COM to its f
         await page.goto(`${server.origin}/`);
         await waitInPage(page, "the title screen", () => window.quenlix.views.pc?.info()?.polls > 0);
         await waitForScreen(page, "the title screen", screen, (cells) => titleMismatches(cells, "quenchip"));
+        // The screen takes the keyboard only once given the focus.
+        await page.focus("#pc-screen");
         await page.keyboard.press("Enter");
         await waitInPage(page, "the first report's key wait", () => window.quenlix.views.pc.info().waits >= 2);
 
