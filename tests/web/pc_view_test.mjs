@@ -108,6 +108,11 @@ if (suite === "run") test(`${FILES[program]} in the emulated PC on ${firmware}: 
             assert.equal((await info(page)).waits, number + 1, `report ${number} of ${messages.length}: the program waits elsewhere`);
             await waitFor(page, `report ${number} (${message.text})`, (cells) => reportMismatches(cells, program, message, number));
             await waitInPage(page, `the PC paused at report ${number}`, pausedAtWait);
+            // Said once to a screen reader, from the listing of the same segment.
+            await waitInPage(page, `report ${number} announced`, ([start, end]) => {
+                const said = document.getElementById("pc-report").textContent;
+                return said.startsWith(start) && said.endsWith(end);
+            }, [`Report ${number} of ${messages.length}, `, `, ${message.length} characters: ${message.text}`]);
             await page.keyboard.press(KEYS[number % KEYS.length]);
         }
 

@@ -80,3 +80,12 @@ export function splitLine(line) {
 
 // Lines as a text, each with its end.
 export const listingText = (lines) => lines.map((line) => `${line}\n`).join("");
+
+// What a screen reader is told when report number (from 1) of a listing is on the screen,
+// or null where the listing has no such line.
+export function reportAnnouncement(lines, number) {
+    const line = lines[number - 1];
+    if (line === undefined) return null;
+    const [at, length, text] = splitLine(line);
+    return `Report ${number} of ${lines.length}, at ${at}, ${length} characters: ${text}`;
+}

@@ -77,7 +77,7 @@ drop.addEventListener("drop", (event) => {
 
 // The real-PC view's listing, of each emulator it starts, fetched after its first title frame.
 document.addEventListener("pc-emulator", (event) => {
-    import("./pc_listing.js").then((module) => module.listPcSegment(event.detail.emulator, views.pc?.program ?? chooser.value));
+    import("./pc_listing.js").then((module) => module.listPcSegment(event.detail.emulator, views.pc?.program ?? chooser.value, views.pc));
 });
 
 window.addEventListener("hashchange", showView);

@@ -2,7 +2,7 @@
 // the programs' WebAssembly build on a canvas, with the listing of what the walk finds.
 // Each file or program change starts a new run; the run before it is dropped where it waits.
 import { calmMotion, onCalmMotionChange } from "./calm_motion.js";
-import { Listing, splitLine } from "./listing.js";
+import { Listing, reportAnnouncement } from "./listing.js";
 import { RUN_WHOLE, programModule, startProgram } from "./program_modules.js";
 import { LEAVE_KEY, TAP_KEY, browserKeeps, packedKey } from "./screen_keys.js";
 import { fitScreen } from "./screen_fit.js";
@@ -291,10 +291,8 @@ export class RomView {
 
     // Says the report number (from 1) that is up, once, for a screen reader.
     announceReport(number) {
-        const line = this.lines[number - 1];
-        if (line === undefined) return;
-        const [at, length, text] = splitLine(line);
-        this.report.textContent = `Report ${number} of ${this.lines.length}, at ${at}, ${length} characters: ${text}`;
+        const said = reportAnnouncement(this.lines, number);
+        if (said !== null) this.report.textContent = said;
     }
 
     ended(status) {
