@@ -142,7 +142,8 @@ async function answer(request, served) {
 function record(response, served) {
     const url = new URL(response.url());
     if (url.protocol === "blob:" || url.protocol === "data:") return;
-    if (url.origin === served.origin && response.ok()) served.requests.push(url.pathname);
+    // 304: the page asked again for a file its cache holds (libv86.js is fetched, then run).
+    if (url.origin === served.origin && (response.ok() || response.status() === 304)) served.requests.push(url.pathname);
     else served.refused.push(`${response.url()} (${response.status()})`);
 }
 
