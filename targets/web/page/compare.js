@@ -18,7 +18,13 @@ export class Compare {
         this.url = null;
         this.diff = "";
         this.generation = 0;
-        for (const side of container.querySelectorAll(".compare-side")) {
+        // The second side is the first's controls again.
+        const first = container.querySelector(".compare-side");
+        const second = first.cloneNode(true);
+        second.dataset.side = "1";
+        second.querySelector("h3").textContent = "Second";
+        first.after(second);
+        for (const side of [first, second]) {
             const index = Number(side.dataset.side);
             const input = side.querySelector(".compare-file");
             const name = side.querySelector(".compare-name");
