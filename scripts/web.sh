@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 port=${1-8086}
 # A port that cannot be served on is said before the build, not minutes after it.
 python3 scripts/serve_page.py --check "$port"
-bash scripts/install-deps.sh cmake make g++ g++-multilib nasm seabios emscripten nodejs python3
+bash scripts/install-deps.sh cmake make g++ g++-multilib nasm seabios bochsbios vgabios emscripten nodejs python3
 command -v npm >/dev/null || bash scripts/install-deps.sh npm
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
