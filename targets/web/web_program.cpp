@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include "console/console.hpp"
+#include "search/listing_line.hpp"
 #include "search/search_program.hpp"
 #include "search/source_coverage.hpp"
 #include "search/walk.hpp"
@@ -107,11 +108,8 @@ bool placeSegment(const WebProgram& program) {
 
 void sendListing(MemoryReader& memory, std::uint16_t segment) {
     listMessages(memory, segment, [&](const FoundMessage& found) {
-        char line[16 + maxMessageLength];
-        int n = std::snprintf(line, sizeof line, "%04X:%04X\t%u\t", unsigned{segment}, unsigned{found.startOffset},
-                              unsigned{found.length});
-        for (std::uint8_t i = 0; i < found.length; ++i) line[n++] = found.chars[i];
-        pageListingLine(line, n);
+        char line[listingLineSize];
+        pageListingLine(line, static_cast<int>(formatListingLine(segment, found, line)));
     });
     pageListingEnd();
 }
