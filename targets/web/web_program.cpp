@@ -1,8 +1,9 @@
 #include "web/web_program.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <emscripten.h>
+#include <initializer_list>
 
 #include "console/console.hpp"
 #include "search/listing_line.hpp"
@@ -50,12 +51,21 @@ EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 EM_JS(int, pageRunKind, (), { return Module.page.runKind(); });
 // clang-format on
 
+// Writes parts one after another into line, with its zero, cut where it must be.
+template <std::size_t size>
+void join(char (&line)[size], std::initializer_list<const char*> parts) {
+    std::size_t used = 0;
+    for (const char* part : parts)
+        while (*part != 0 && used + 1 < size) line[used++] = *part++;
+    line[used] = 0;
+}
+
 // Tells the page why the file cannot be used, in the words the terminal uses.
 void problem(const WebProgram& program, const char* why) {
     char name[256];
     pageFileName(name, sizeof name);
     char line[320 + sizeof name];
-    std::snprintf(line, sizeof line, "%s: cannot read ROM image \"%s\": %s", program.name, name, why);
+    join(line, {program.name, ": ", cannotReadSource(SourceKind::romImage), " \"", name, "\": ", why});
     pageProblem(line);
 }
 
@@ -66,7 +76,7 @@ void problem(const WebProgram& program, const char* why) {
 bool placeRom(const WebProgram& program) {
     const double size = pageFileSize();
     if (size <= 0) {
-        problem(program, "it is empty");
+        problem(program, sourceIsEmpty);
         return false;
     }
     if (size > static_cast<double>(largestRomImage)) {
@@ -87,7 +97,7 @@ bool placeRom(const WebProgram& program) {
     char notice[coverageNoticeSize];
     if (coverageNotice(SourceKind::romImage, bytes, segment, notice) != 0) {
         char line[64 + coverageNoticeSize];
-        std::snprintf(line, sizeof line, "%s: %s", program.name, notice);
+        join(line, {program.name, ": ", notice});
         pageNotice(line);
     }
     return true;
