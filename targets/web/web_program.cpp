@@ -8,6 +8,7 @@
 #include "console/console.hpp"
 #include "search/listing_line.hpp"
 #include "search/search_program.hpp"
+#include "search/segment_copy.hpp"
 #include "search/source_coverage.hpp"
 #include "search/walk.hpp"
 #include "web/canvas/canvas_device.hpp"
@@ -18,11 +19,6 @@ namespace {
 
 // The searched segment: what the file covers of it, FF where it covers nothing.
 std::uint8_t segmentBytes[segmentSize];
-
-class SegmentBytes final : public MemoryReader {
-public:
-    std::uint8_t readByte(std::uint16_t, std::uint16_t offset) override { return segmentBytes[offset]; }
-};
 
 // clang-format off
 EM_JS(double, pageFileSize, (), { return Module.page.fileSize(); });
@@ -132,7 +128,7 @@ int webMain(const WebProgram& program) {
         pageEnded(1);
         return 1;
     }
-    SegmentBytes memory;
+    SegmentCopy memory(segmentBytes);
     sendListing(memory, program.profile.segment);
     if (kind != runWhole) {
         pageEnded(0);

@@ -176,8 +176,8 @@ ImageFile::~ImageFile() {
 }
 
 OpenedMemory ImageFile::read(std::uint16_t segment, const std::function<void()>& waiting) {
-    auto problem = [this](const std::string& why) { return OpenedMemory{nullptr, Report{what_, why}, {}}; };
-    if (problem_.failed()) return OpenedMemory{nullptr, problem_, {}};
+    auto problem = [this](const std::string& why) { return OpenedMemory{nullptr, Report{what_, why}, {}, {}}; };
+    if (problem_.failed()) return OpenedMemory{nullptr, problem_, {}, {}};
 
     SourceReader source{fd_, waiting};
     ReadImage image;
@@ -210,7 +210,7 @@ OpenedMemory ImageFile::read(std::uint16_t segment, const std::function<void()>&
 
     char notice[coverageNoticeSize];
     coverageNotice(kind_, image.size, segment, notice);
-    return OpenedMemory{std::make_unique<WindowMemory>(coverage.searchedFirst, std::move(bytes)), Report{}, notice};
+    return segmentRead(std::move(bytes), notice);
 }
 
 OpenedMemory openImage(const std::string& path, SourceKind kind, std::uint16_t segment) {
