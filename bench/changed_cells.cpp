@@ -13,6 +13,7 @@
 #include "bench/instant_device.hpp"
 #include "bench/segment_memory.hpp"
 #include "search/search_program.hpp"
+#include "search/segment_copy.hpp"
 
 namespace {
 
@@ -91,11 +92,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: changed_cells FILE   (its last 64 KB are searched as segment F000)\n");
         return 2;
     }
-    static bench::SegmentMemory memory;
-    if (const char* why = bench::loadSegment(argv[1], false, memory)) {
+    static std::uint8_t bytes[segmentSize];
+    if (const char* why = bench::loadSegment(argv[1], false, bytes)) {
         std::fprintf(stderr, "changed_cells: %s: %s\n", argv[1], why);
         return 1;
     }
+    SegmentCopy memory(bytes);
     ScreenCounter counter;
     Console console(counter);
     const int status = runSearchProgram(console, memory, quenchipProfile);

@@ -6,6 +6,7 @@
 #include "bench/instant_device.hpp"
 #include "bench/segment_memory.hpp"
 #include "search/search_program.hpp"
+#include "search/segment_copy.hpp"
 
 int main(int argc, char** argv) {
     using namespace quenlix;
@@ -13,11 +14,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quenlix_walk FILE   (FILE: exactly 64 KB, searched as the segment)\n");
         return 2;
     }
-    static bench::SegmentMemory memory;
-    if (const char* why = bench::loadSegment(argv[1], true, memory)) {
+    static std::uint8_t bytes[segmentSize];
+    if (const char* why = bench::loadSegment(argv[1], true, bytes)) {
         std::fprintf(stderr, "quenlix_walk: %s: %s\n", argv[1], why);
         return 1;
     }
+    SegmentCopy memory(bytes);
     bench::InstantDevice device;
     Console console(device);
     const int status = runSearchProgram(console, memory, quenchipProfile);

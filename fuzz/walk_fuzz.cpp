@@ -12,6 +12,7 @@
 
 #include "console/console.hpp"
 #include "search/search_program.hpp"
+#include "search/segment_copy.hpp"
 #include "search/walk.hpp"
 #include "support/null_device.hpp"
 
@@ -274,5 +275,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     require(listed == model.reports.size(), "a message the model expects was never listed");
     require(memory.nextOffset == segmentBytes, "the listing did not read every offset of the segment");
+
+    // A SegmentCopy of the same bytes, with its own loops, shows and lists the same.
+    SegmentCopy copy(memory.bytes);
+    CheckingDevice copyDevice(model, profile);
+    Console copyConsole(copyDevice);
+    copyDevice.console = &copyConsole;
+    SearchRun copyRun(copyConsole, copy);
+    require(copyRun.runSequence(profile) == 0, "the run over a copy ended with a status other than 0");
+    require(copyDevice.waits == model.reports.size(), "a report the model expects was never shown from a copy");
+    require(copyRun.position == model.endPosition, "the walk of a copy ended elsewhere than the model");
+    listed = 0;
+    listMessages(copy, profile.segment, [&](const FoundMessage& found) {
+        require(listed < model.reports.size(), "a message listed from a copy that the model does not expect");
+        const Expected& e = model.reports[listed++];
+        require(found.startOffset == e.offset && str(found.text()) == e.text,
+                "a message listed from a copy that differs from the model's");
+    });
+    require(listed == model.reports.size(), "a message the model expects was never listed from a copy");
     return 0;
 }

@@ -22,6 +22,14 @@ inline constexpr std::uint64_t largestSourceSize = std::uint64_t{1} << 48;
 inline constexpr std::uint64_t largestRomImage = std::uint64_t{256} << 20;
 inline constexpr char romTooLarge[] = "it is larger than 256 MB, more than any ROM";
 
+// What a report of a source that cannot be used says first, before the source's name and
+// the reason: "cannot read ROM image".
+constexpr const char* cannotReadSource(SourceKind kind) {
+    return kind == SourceKind::romImage ? "cannot read ROM image" : "cannot read memory image";
+}
+// The reason a source that holds no byte is refused.
+inline constexpr char sourceIsEmpty[] = "it is empty";
+
 // The part of a segment's 64 KB that a source covers.
 struct SourceCoverage {
     std::uint32_t searchedFirst = 0;  // physical address of the segment's offset 0

@@ -1,11 +1,14 @@
 #include "web/web_program.hpp"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <emscripten.h>
+#include <initializer_list>
 
 #include "console/console.hpp"
+#include "search/listing_line.hpp"
 #include "search/search_program.hpp"
+#include "search/segment_copy.hpp"
 #include "search/source_coverage.hpp"
 #include "search/walk.hpp"
 #include "web/canvas/canvas_device.hpp"
@@ -16,11 +19,6 @@ namespace {
 
 // The searched segment: what the file covers of it, FF where it covers nothing.
 std::uint8_t segmentBytes[segmentSize];
-
-class SegmentBytes final : public MemoryReader {
-public:
-    std::uint8_t readByte(std::uint16_t, std::uint16_t offset) override { return segmentBytes[offset]; }
-};
 
 // clang-format off
 EM_JS(double, pageFileSize, (), { return Module.page.fileSize(); });
@@ -49,12 +47,21 @@ EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
 EM_JS(int, pageRunKind, (), { return Module.page.runKind(); });
 // clang-format on
 
+// Writes parts one after another into line, with its zero, cut where it must be.
+template <std::size_t size>
+void join(char (&line)[size], std::initializer_list<const char*> parts) {
+    std::size_t used = 0;
+    for (const char* part : parts)
+        while (*part != 0 && used + 1 < size) line[used++] = *part++;
+    line[used] = 0;
+}
+
 // Tells the page why the file cannot be used, in the words the terminal uses.
 void problem(const WebProgram& program, const char* why) {
     char name[256];
     pageFileName(name, sizeof name);
     char line[320 + sizeof name];
-    std::snprintf(line, sizeof line, "%s: cannot read ROM image \"%s\": %s", program.name, name, why);
+    join(line, {program.name, ": ", cannotReadSource(SourceKind::romImage), " \"", name, "\": ", why});
     pageProblem(line);
 }
 
@@ -65,7 +72,7 @@ void problem(const WebProgram& program, const char* why) {
 bool placeRom(const WebProgram& program) {
     const double size = pageFileSize();
     if (size <= 0) {
-        problem(program, "it is empty");
+        problem(program, sourceIsEmpty);
         return false;
     }
     if (size > static_cast<double>(largestRomImage)) {
@@ -86,7 +93,7 @@ bool placeRom(const WebProgram& program) {
     char notice[coverageNoticeSize];
     if (coverageNotice(SourceKind::romImage, bytes, segment, notice) != 0) {
         char line[64 + coverageNoticeSize];
-        std::snprintf(line, sizeof line, "%s: %s", program.name, notice);
+        join(line, {program.name, ": ", notice});
         pageNotice(line);
     }
     return true;
@@ -107,11 +114,8 @@ bool placeSegment(const WebProgram& program) {
 
 void sendListing(MemoryReader& memory, std::uint16_t segment) {
     listMessages(memory, segment, [&](const FoundMessage& found) {
-        char line[16 + maxMessageLength];
-        int n = std::snprintf(line, sizeof line, "%04X:%04X\t%u\t", unsigned{segment}, unsigned{found.startOffset},
-                              unsigned{found.length});
-        for (std::uint8_t i = 0; i < found.length; ++i) line[n++] = found.chars[i];
-        pageListingLine(line, n);
+        char line[listingLineSize];
+        pageListingLine(line, static_cast<int>(formatListingLine(segment, found, line)));
     });
     pageListingEnd();
 }
@@ -124,7 +128,7 @@ int webMain(const WebProgram& program) {
         pageEnded(1);
         return 1;
     }
-    SegmentBytes memory;
+    SegmentCopy memory(segmentBytes);
     sendListing(memory, program.profile.segment);
     if (kind != runWhole) {
         pageEnded(0);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/segment_copy.hpp"
 #include "support/fake_memory.hpp"
 
 namespace quenlix {
@@ -26,12 +27,24 @@ struct Outcome {
 
 class ExtractTest : public ::testing::Test {
 protected:
-    // One call from start, as a scan step makes it.
+    // One call from start, as a scan step makes it; a SegmentCopy of the same bytes, with
+    // its own loops, must give the same.
     Outcome extractAt(std::uint32_t start, std::uint16_t segment = searchedSegment) {
+        const Outcome out = extractFrom(memory, start, segment);
+        SegmentCopy copy(memory.bytes.data());
+        const Outcome fromCopy = extractFrom(copy, start, segment);
+        EXPECT_EQ(fromCopy.found, out.found) << "from " << start;
+        EXPECT_EQ(fromCopy.startOffset, out.startOffset) << "from " << start;
+        EXPECT_EQ(fromCopy.text, out.text) << "from " << start;
+        EXPECT_EQ(fromCopy.position, out.position) << "from " << start;
+        return out;
+    }
+
+    static Outcome extractFrom(MemoryReader& reader, std::uint32_t start, std::uint16_t segment) {
         Outcome out;
         out.position = start;
         FoundMessage found;
-        out.found = extractMessage(memory, segment, out.position, found);
+        out.found = extractMessage(reader, segment, out.position, found);
         if (out.found) {
             out.startOffset = found.startOffset;
             out.text = std::string(found.chars, found.length);
@@ -353,6 +366,17 @@ TEST_P(QuietStepsTest, TakesTheStepsThatStartNothingAndStopsOnARunOfFive) {
         EXPECT_EQ(std::string(head, minMessageLength), c.head);
     }
     expectReadsExactly(c.start, c.lastRead);
+
+    SegmentCopy copy(memory.bytes.data());
+    char copyHead[minMessageLength];
+    std::uint32_t copyNext = 0;
+    EXPECT_EQ(copy.skipQuiet(searchedSegment, c.start, c.count, firstRunByte, lastRunByte, minMessageLength, copyHead,
+                             copyNext),
+              c.steps);
+    EXPECT_EQ(copyNext, c.next);
+    if (!c.head.empty()) {
+        EXPECT_EQ(std::string(copyHead, minMessageLength), c.head);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, QuietStepsTest,
@@ -361,6 +385,7 @@ INSTANTIATE_TEST_SUITE_P(Walk, QuietStepsTest,
         QuietCase{"shortRunsEachOneStep", 0x100, std::string("ab\0", 3) + "abcd", 3, 3, 0x109, "", 0x108},
         QuietCase{"runOfFive", 0x100, std::string("\0", 1) + "abcdefg", 4, 1, 0x101, "abcde", 0x105},
         QuietCase{"runOfFiveFirst", 0x100, "hello", 4, 0, 0x100, "hello", 0x104},
+        QuietCase{"lastRunByteStartsARun", 0x100, "\x1f{zz zz", 4, 2, 0x102, "zz zz", 0x106},
         QuietCase{"countReached", 0x100, "", 2, 2, 0x102, "", 0x101},
         QuietCase{"shortRunAtTheEnd", 65534, "xy", 5, 1, 65537, "", 65535},
         QuietCase{"runOfFiveAtTheEnd", 65531, "abcde", 5, 0, 65531, "abcde", 65535},

@@ -147,8 +147,7 @@ ReadImage readDump(SourceReader& source, std::uint32_t searchedFirst) {
 
 ImageFile::ImageFile(const std::string& path, SourceKind kind) : kind_(kind) {
     const bool standardInput = path == standardInputPath;
-    what_ = std::string(kind == SourceKind::memoryImage ? "cannot read memory image" : "cannot read ROM image") +
-            (standardInput ? " from standard input" : " \"" + path + "\"");
+    what_ = std::string(cannotReadSource(kind)) + (standardInput ? " from standard input" : " \"" + path + "\"");
     // Not blocking: a FIFO would wait for a writer for ever before the open returned.
     fd_ = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     owned_ = !standardInput;
@@ -177,8 +176,8 @@ ImageFile::~ImageFile() {
 }
 
 OpenedMemory ImageFile::read(std::uint16_t segment, const std::function<void()>& waiting) {
-    auto problem = [this](const std::string& why) { return OpenedMemory{nullptr, Report{what_, why}, {}}; };
-    if (problem_.failed()) return OpenedMemory{nullptr, problem_, {}};
+    auto problem = [this](const std::string& why) { return OpenedMemory{nullptr, Report{what_, why}, {}, {}}; };
+    if (problem_.failed()) return OpenedMemory{nullptr, problem_, {}, {}};
 
     SourceReader source{fd_, waiting};
     ReadImage image;
@@ -190,7 +189,7 @@ OpenedMemory ImageFile::read(std::uint16_t segment, const std::function<void()>&
         image = kind_ == SourceKind::romImage ? readRom(source) : readDump(source, searchedRange(segment).first);
     if (image.error != 0) return problem(std::strerror(image.error));
     if (image.tooLarge) return problem(romTooLarge);
-    if (image.size == 0) return problem("it is empty");
+    if (image.size == 0) return problem(sourceIsEmpty);
 
     const SourceCoverage coverage = sourceCoverage(kind_, image.size, segment);
     if (coverage.coveredLength == 0) {
@@ -211,7 +210,7 @@ OpenedMemory ImageFile::read(std::uint16_t segment, const std::function<void()>&
 
     char notice[coverageNoticeSize];
     coverageNotice(kind_, image.size, segment, notice);
-    return OpenedMemory{std::make_unique<WindowMemory>(coverage.searchedFirst, std::move(bytes)), Report{}, notice};
+    return segmentRead(std::move(bytes), notice);
 }
 
 OpenedMemory openImage(const std::string& path, SourceKind kind, std::uint16_t segment) {

@@ -90,18 +90,18 @@ OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
     const int fd = open(device, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        return {nullptr, openRefusal(error, device, geteuid() == 0), {}};
+        return {nullptr, openRefusal(error, device, geteuid() == 0), {}, {}};
     }
     struct stat status {};
     if (fstat(fd, &status) != 0) {
         const int error = errno;
         close(fd);
-        return {nullptr, openRefusal(error, device, geteuid() == 0), {}};
+        return {nullptr, openRefusal(error, device, geteuid() == 0), {}, {}};
     }
     // The memory device, or a regular file that stands in for it.
     if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) {
         close(fd);
-        return {nullptr, notTheMemoryDevice(device, fileKind(status.st_mode)), {}};
+        return {nullptr, notTheMemoryDevice(device, fileKind(status.st_mode)), {}, {}};
     }
     // A mapping past the end of a file faults when read: a file too short is read
     // instead, which says where it ends. The device itself refuses a range it lacks.
@@ -110,8 +110,8 @@ OpenedMemory openPhysicalMemory(PhysicalRange range, const char* device) {
     Report problem;
     if (!mappable || !copyMappedRange(fd, range, bytes)) problem = readPhysicalRange(fd, range, bytes, device);
     close(fd);
-    if (problem.failed()) return {nullptr, problem, {}};
-    return {std::make_unique<WindowMemory>(range.first, std::move(bytes)), Report{}, {}};
+    if (problem.failed()) return {nullptr, problem, {}, {}};
+    return segmentRead(std::move(bytes));
 }
 
 namespace {

@@ -9,9 +9,10 @@ namespace quenlix {
 
 inline constexpr const char* physicalMemoryDevice = "/dev/mem";
 
-// Copies range out of device while it opens it: from a read-only mapping (page-aligned),
-// or, where the mapping is refused or faults while it is copied (a regular file in the
-// device's place that ends inside range, or is cut short meanwhile), with plain reads.
+// Copies range (a segment's searchedRange) out of device while it opens it: from a
+// read-only mapping (page-aligned), or, where the mapping is refused or faults while it
+// is copied (a regular file in the device's place that ends inside range, or is cut short
+// meanwhile), with plain reads.
 // The reader it returns holds the copy and nothing of the device, so no read of it can
 // fault; or the report says where the range cannot be read and what to use instead.
 // Refuses, without waiting on it, a device that is neither a character device nor a
