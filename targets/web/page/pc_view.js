@@ -6,7 +6,8 @@
 // Its screen is drawn here into our own canvas, fitted to the page; keys reach it only
 // while that screen has the focus, and the browser keeps its own.
 import { calmMotion } from "./calm_motion.js";
-import { makeFloppy, readInfo, INFO_ADDRESS, INFO_BYTES, STATE_ENDED, STATE_FAULT, STATE_RUNNING } from "./floppy.js";
+import { makeFloppy, readInfo, FONT8_ADDRESS, INFO_ADDRESS, INFO_BYTES, MAX_RECORDS, RECORD_BYTES, RECORDS_ADDRESS,
+    REC_RETURNED, STATE_ENDED, STATE_FAULT, STATE_RUNNING } from "./floppy.js";
 import { parts } from "./parts.js";
 import { fitScreen } from "./screen_fit.js";
 
@@ -33,8 +34,6 @@ const CALM_PERIOD_MS = 400;
 const KEY_SETTLE_MS = 50;
 const WIDTH = 640;
 const HEIGHT = 400;
-const RECORDS = 0x21000; // the loader's key-wait records, 64 bytes each
-const MAX_RECORDS = 960;
 const BIOS_KEY_HEAD = 0x41a; // the BIOS keyboard buffer's head and tail: equal when empty
 const VIDEO_MODE = 0x449;
 // The sixteen colours as a VGA's default palette shows them.
@@ -365,7 +364,7 @@ export class PcView {
         if (keys[0] !== keys[2] || keys[1] !== keys[3]) return "working"; // a key to take
         if (info.waits === 0) return info.polls > 0 ? "title" : "working";
         if (info.waits > MAX_RECORDS) return "working";
-        const returned = memory(RECORDS + (info.waits - 1) * 64 + 8, 8);
+        const returned = memory(RECORDS_ADDRESS + (info.waits - 1) * RECORD_BYTES + REC_RETURNED, 8);
         return returned.every((byte) => byte === 0) ? "waiting" : "working";
     }
 
@@ -428,7 +427,7 @@ export class PcView {
     // shown double-scanned, so that it fills the same frame as the graphics mode.
     paintText() {
         const emulator = this.emulator;
-        const pointer = emulator.read_memory(INFO_ADDRESS + 0x10, 4); // a view into the PC's memory
+        const pointer = emulator.read_memory(FONT8_ADDRESS, 4); // a view into the PC's memory
         const fontAddress = (pointer[2] | pointer[3] << 8) * 16 + (pointer[0] | pointer[1] << 8);
         const font = emulator.read_memory(fontAddress, 128 * 8);
         // The text is in v86's video memory, not in the PC's memory array.
