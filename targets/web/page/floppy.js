@@ -5,11 +5,6 @@ import * as layout from "./layout.js";
 export const { INFO_BYTES, STATE_RUNNING, STATE_ENDED, STATE_FAULT } = layout;
 // The loader's info block: a magic word once it runs, its state, the exit status, counts.
 export const INFO_ADDRESS = layout.INFO_SEG * 16;
-// Where the loader's 8 x 8 font pointer is, for the page's text drawing.
-export const FONT8_ADDRESS = INFO_ADDRESS + layout.INFO_FONT8;
-// The key-wait records, each with the time of its return: not 0 once the wait returned.
-export const RECORDS_ADDRESS = INFO_ADDRESS + layout.RECORDS;
-export const { RECORD_BYTES, MAX_RECORDS, REC_RETURNED } = layout;
 
 // The image's bytes, or an Error that says why the two parts do not make one.
 export function makeFloppy(loader, program) {
