@@ -1,5 +1,5 @@
 ; The boot loader that runs a DOS program without DOS (README.md beside this file says all of
-; it; the web page ships it): boots from a floppy image, loads one .COM program at
+; it; the web page ships its lean build): boots from a floppy image, loads one .COM program at
 ; PROGRAM_SEG:PROGRAM_OFFSET behind a minimal program segment prefix, serves the
 ; DOS calls the programs make (int 21h: 09h print string, 40h write to handle 2, 4Ch exit)
 ; and reports the exit status through QEMU's isa-debug-exit device. On the way it counts, in
