@@ -70,7 +70,7 @@ else
 fi
 
 section "the DOS programs on QEMU's firmware, in instructions"
-QUENLIX_QEMU_LOADER=build/bench/bench/loader.bin QUENLIX_DOS_BUILD_DIR=build/dos python3 bench/qemu_dos_bench.py |
+QUENLIX_QEMU_LOADER=build/bench/bench/loader-test.bin QUENLIX_DOS_BUILD_DIR=build/dos python3 bench/qemu_dos_bench.py |
     tee -a "$log"
 
 section "the web page in Chromium: weight, first title frame, processor time"

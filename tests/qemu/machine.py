@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import types
 
 from support import cleanup, picture, qemu_monitor
 from support.dos import com_file
@@ -22,26 +23,35 @@ from support.waits import wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 LOADER = os.environ.get("QUENLIX_QEMU_LOADER", os.path.join(HERE, "..", "..", "build", "dev", "tests", "qemu",
-                                                             "loader.bin"))
+                                                             "loader-test.bin"))
 QEMU = os.environ.get("QUENLIX_QEMU", "qemu-system-i386")
 WAIT_SECONDS = float(os.environ.get("QUENLIX_QEMU_WAIT", "30"))
 # The code that starts a program in 80 x 50 text (rows50.asm), put before it.
 ROWS50 = os.environ.get("QUENLIX_ROWS50", "")
 POLL_SECONDS = 0.01
 
-SECTOR = 512
-FLOPPY_BYTES = 1474560
+LAYOUT_TABLE = os.path.join(HERE, "..", "..", "targets", "web", "boot", "layout.txt")
 
-# The loader's layouts (loader.asm).
-PROGRAM_SEG, INFO_SEG, LOG_SEG = 0x1000, 0x2000, 0x4000
-FLAG_SET_A20, FLAG_SET_MODE, FLAG_LOG_VIDEO = 1, 2, 4
-MAX_BLOCKS = 8
-STATE_LOADING, STATE_RUNNING, STATE_ENDED, STATE_FAULT = 1, 2, 3, 4
-STATES = {0: "not started", STATE_LOADING: "loading", STATE_RUNNING: "running",
-          STATE_ENDED: "ended", STATE_FAULT: "fault"}
-INFO_BYTES = 0x80
-EXIT_RECORD, RECORDS, RECORD_BYTES = 0x0C00, 0x1000, 64
-FAULT_STATUS = 0x7E
+
+def read_layout(path):
+    """The loader's layouts (layout.txt, which loader.asm and the page are made from): each
+    NAME VALUE line as a name of a number or, for a quoted value, of bytes."""
+    found = {}
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            value = words[1]
+            found[words[0]] = value.strip('"').encode() if value.startswith('"') else int(value, 0)
+    return found
+
+
+layout = types.SimpleNamespace(**read_layout(LAYOUT_TABLE))
+STATE_RUNNING, STATE_ENDED, STATE_FAULT = layout.STATE_RUNNING, layout.STATE_ENDED, layout.STATE_FAULT
+FAULT_STATUS, MAX_BLOCKS = layout.FAULT_STATUS, layout.MAX_BLOCKS
+STATES = {0: "not started", layout.STATE_LOADING: "loading", STATE_RUNNING: "running", STATE_ENDED: "ended",
+          STATE_FAULT: "fault"}
 
 # The standard palette as QEMU's VGA shows it: the BIOS loads the DAC with the EGA's 6-bit
 # levels 00h, 15h, 2Ah and 3Fh, which QEMU widens to 8 bits by repeating the lowest bit.
@@ -57,24 +67,40 @@ BDA_MODE, BDA_CURSOR, BDA_CURSOR_SHAPE, BDA_ROWS_LESS_1, BDA_CHAR_HEIGHT = 0x449
 TEXT_SCREEN = 0xB8000
 
 
+def field(data, at, kind):
+    """The little-endian number of struct kind kind at offset at of data."""
+    return struct.unpack_from("<" + kind, data, at)[0]
+
+
+def poll_stamp(data, at):
+    return field(data, at + layout.POLL_COUNTER, "Q"), field(data, at + layout.POLL_IRQ_TICKS, "Q")
+
+
 class Info:
     """The loader's info block: how far it got, the program's exit status, the A20 line
     and video mode the program started with, key polls and waits, the fonts' addresses."""
 
     def __init__(self, data):
-        (magic, self.state, self.status, self.a20, self.mode, self.polls, self.waits, font8, font14,
-         font16, self.unserved) = struct.unpack_from("<4sBBBBII4s4s4sH", data)
-        self.started = magic == b"QLXI"
-        self.fonts = {8: font8, 14: font14, 16: font16}
-        self.video_ticks, self.irq_ticks, self.video_calls, self.logged = struct.unpack_from("<QQII", data, 0x20)
+        L = layout
+        magic = L.INFO_MAGIC_TEXT
+        self.started = data[L.INFO_MAGIC:L.INFO_MAGIC + len(magic)] == magic
+        self.state, self.status, self.a20, self.mode = (data[at] for at in (L.INFO_STATE, L.INFO_STATUS, L.INFO_A20,
+                                                                            L.INFO_MODE))
+        self.polls, self.waits = field(data, L.INFO_POLLS, "I"), field(data, L.INFO_WAITS, "I")
+        self.fonts = {height: struct.unpack_from("<HH", data, at)  # offset, segment
+                      for height, at in ((8, L.INFO_FONT8), (14, L.INFO_FONT14), (16, L.INFO_FONT16))}
+        self.unserved = field(data, L.INFO_UNSERVED, "H")
+        self.video_ticks, self.irq_ticks = field(data, L.INFO_VIDEO_TICKS, "Q"), field(data, L.INFO_IRQ_TICKS, "Q")
+        self.video_calls, self.logged = field(data, L.INFO_VIDEO_CALLS, "I"), field(data, L.INFO_LOGGED, "I")
         # With the video log on: the ticks of one call through the loader's hook to a bare
         # IRET, and the part of them the hook counts as inside the call.
-        self.probe, self.probe_inside = struct.unpack_from("<II", data, 0x54)
+        self.probe, self.probe_inside = field(data, L.INFO_PROBE, "I"), field(data, L.INFO_PROBE_IN, "I")
         # The counter, and the interrupts' ticks so far, at the first and the latest key poll.
-        self.first_poll, self.first_poll_irq, self.last_poll, self.last_poll_irq = struct.unpack_from("<QQQQ", data, 0x60)
+        self.first_poll, self.first_poll_irq = poll_stamp(data, L.INFO_POLL_FIRST)
+        self.last_poll, self.last_poll_irq = poll_stamp(data, L.INFO_POLL_LAST)
 
     def font_address(self, height):
-        offset, segment = struct.unpack("<HH", self.fonts[height])
+        offset, segment = self.fonts[height]
         return segment * 16 + offset
 
     def __str__(self):
@@ -87,41 +113,53 @@ class Record:
     return, with the totals of video BIOS and interrupt ticks and of video calls so far."""
 
     def __init__(self, data, offset):
-        (self.called, self.returned, self.video_ticks, self.irq_ticks, self.video_calls, self.key,
-         _, self.logged) = struct.unpack_from("<QQQQIHHI", data, offset)
+        L = layout
+        self.called, self.returned = field(data, offset + L.REC_CALLED, "Q"), field(data, offset + L.REC_RETURNED, "Q")
+        self.video_ticks = field(data, offset + L.REC_VIDEO_TICKS, "Q")
+        self.irq_ticks = field(data, offset + L.REC_IRQ_TICKS, "Q")
+        self.video_calls, self.logged = field(data, offset + L.REC_VIDEO_CALLS, "I"), field(data, offset + L.REC_LOGGED, "I")
+        self.key = field(data, offset + L.REC_KEY, "H")
 
 
 class VideoCall:
     """One logged int 10h call: the counter at the call, its ticks inside, AX and DX."""
 
     def __init__(self, data, offset):
-        self.called, self.ticks, self.ax, self.dx = struct.unpack_from("<QIHH", data, offset)
+        L = layout
+        self.called, self.ticks = field(data, offset + L.LOG_CALLED, "Q"), field(data, offset + L.LOG_TICKS, "I")
+        self.ax, self.dx = field(data, offset + L.LOG_AX, "H"), field(data, offset + L.LOG_DX, "H")
 
 
 def floppy(loader, program, a20=None, mode=None, plants=(), log_video=False):
     """The floppy image's bytes: the loader, its configuration sector, the program and each
     plant (segment, offset, bytes) as blocks that the loader copies into memory."""
-    if len(loader) % SECTOR or len(loader) < SECTOR:
+    L = layout
+    if len(loader) % L.SECTOR_BYTES or len(loader) < L.SECTOR_BYTES:
         raise AssertionError(f"the loader is {len(loader)} bytes, not whole sectors")
-    blocks = [(PROGRAM_SEG, 0x100, program), *plants]
+    blocks = [(L.PROGRAM_SEG, L.PROGRAM_OFFSET, program), *plants]
     if len(blocks) > MAX_BLOCKS:
         raise AssertionError(f"at most {MAX_BLOCKS - 1} plants")
-    flags = (FLAG_SET_A20 if a20 is not None else 0) | (FLAG_SET_MODE if mode is not None else 0)
-    flags |= FLAG_LOG_VIDEO if log_video else 0
-    config = bytearray(struct.pack("<4sHBBH", b"QLXC", flags, 1 if a20 else 0, mode or 0, len(blocks)))
-    config += bytes(16 - len(config))
+    flags = (L.FLAG_SET_A20 if a20 is not None else 0) | (L.FLAG_SET_MODE if mode is not None else 0)
+    flags |= L.FLAG_LOG_VIDEO if log_video else 0
+    config = bytearray(L.SECTOR_BYTES)
+    config[L.CFG_MAGIC:L.CFG_MAGIC + len(L.CONFIG_MAGIC)] = L.CONFIG_MAGIC
+    struct.pack_into("<H", config, L.CFG_FLAGS, flags)
+    config[L.CFG_A20], config[L.CFG_MODE] = 1 if a20 else 0, mode or 0
+    struct.pack_into("<H", config, L.CFG_BLOCKS, len(blocks))
     data = b""
-    sector = len(loader) // SECTOR + 1
-    for segment, offset, content in blocks:
+    sector = len(loader) // L.SECTOR_BYTES + 1
+    for n, (segment, offset, content) in enumerate(blocks):
         if not 0 < len(content) <= 0x10000 - offset:
             raise AssertionError(f"a block of {len(content)} bytes does not fit at {segment:04X}:{offset:04X}")
-        config += struct.pack("<HHHH", sector + len(data) // SECTOR, len(content), segment, offset)
-        data += content + bytes(-len(content) % SECTOR)
-    config += bytes(SECTOR - len(config))
+        entry = L.CFG_BLOCK_TABLE + n * L.BLOCK_ENTRY_BYTES
+        for at, value in ((L.BLOCK_SECTOR, sector + len(data) // L.SECTOR_BYTES), (L.BLOCK_LENGTH, len(content)),
+                          (L.BLOCK_SEGMENT, segment), (L.BLOCK_OFFSET, offset)):
+            struct.pack_into("<H", config, entry + at, value)
+        data += content + bytes(-len(content) % L.SECTOR_BYTES)
     image = loader + config + data
-    if len(image) > FLOPPY_BYTES:
+    if len(image) > L.FLOPPY_BYTES:
         raise AssertionError("the floppy image is too big")
-    return image + bytes(FLOPPY_BYTES - len(image))
+    return image + bytes(L.FLOPPY_BYTES - len(image))
 
 
 def loader_bytes():
@@ -167,9 +205,9 @@ class Machine:
             "-display", "none", "-vga", "std" if vga else "none",
             "-drive", f"file={self.path('floppy.img')},format=raw,if=floppy,index=0", "-boot", "order=a",
             "-qmp", f"unix:{self.path('qmp')},server=on,wait=off",
-            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+            "-device", f"isa-debug-exit,iobase={layout.DEBUG_EXIT_PORT:#x},iosize=0x04",
             "-chardev", f"file,id=console,path={self.path('console.txt')}",
-            "-device", "isa-debugcon,iobase=0xe9,chardev=console",
+            "-device", f"isa-debugcon,iobase={layout.DEBUGCON_PORT:#x},chardev=console",
         ]
         if paced is not None:
             command += ["-icount", f"shift={paced},align=on,sleep=on"]
@@ -214,18 +252,20 @@ class Machine:
             return f.read()
 
     def info(self):
-        return Info(self.memory(INFO_SEG * 16, INFO_BYTES))
+        return Info(self.memory(layout.INFO_SEG * 16, layout.INFO_BYTES))
 
     def records(self, count):
-        data = self.memory(INFO_SEG * 16 + RECORDS, count * RECORD_BYTES)
-        return [Record(data, i * RECORD_BYTES) for i in range(count)]
+        size = layout.RECORD_BYTES
+        data = self.memory(layout.INFO_SEG * 16 + layout.RECORDS, count * size)
+        return [Record(data, i * size) for i in range(count)]
 
     def exit_record(self):
-        return Record(self.memory(INFO_SEG * 16 + EXIT_RECORD, RECORD_BYTES), 0)
+        return Record(self.memory(layout.INFO_SEG * 16 + layout.EXIT_RECORD, layout.RECORD_BYTES), 0)
 
     def video_calls(self, count):
-        data = self.memory(LOG_SEG * 16, count * 16)
-        return [VideoCall(data, i * 16) for i in range(count)]
+        size = layout.LOG_ENTRY_BYTES
+        data = self.memory(layout.LOG_SEG * 16, count * size)
+        return [VideoCall(data, i * size) for i in range(count)]
 
     def console(self):
         """What the loader's console has shown: the program's DOS output and its own reports."""

@@ -85,8 +85,9 @@ class LoaderServices(unittest.TestCase):
     def test_a_configuration_sector_that_is_not_valid_is_refused(self):
         image = services_image(1)
         config = len(machine.loader_bytes())
-        bad = {"no magic word": (config, b"QLXX"), "no block": (config + 8, struct.pack("<H", 0)),
-               "more blocks than it takes": (config + 8, struct.pack("<H", machine.MAX_BLOCKS + 1))}
+        blocks = config + machine.layout.CFG_BLOCKS
+        bad = {"no magic word": (config + machine.layout.CFG_MAGIC, b"QLXX"), "no block": (blocks, struct.pack("<H", 0)),
+               "more blocks than it takes": (blocks, struct.pack("<H", machine.MAX_BLOCKS + 1))}
         for what, (at, data) in bad.items():
             with self.subTest(what):
                 m = self.boot(image[:at] + data + image[at + len(data):])

@@ -1,80 +1,38 @@
 ; The boot loader that runs a DOS program without DOS (README.md beside this file says all of
-; it; the web page ships it): boots from a floppy image, loads one .COM program at
-; PROGRAM_SEG:0100h behind a minimal program segment prefix, serves the
+; it; the web page ships its lean build): boots from a floppy image, loads one .COM program at
+; PROGRAM_SEG:PROGRAM_OFFSET behind a minimal program segment prefix, serves the
 ; DOS calls the programs make (int 21h: 09h print string, 40h write to handle 2, 4Ch exit)
 ; and reports the exit status through QEMU's isa-debug-exit device. On the way it counts, in
-; the info block, the key polls and key waits (so a harness knows when a screen is final),
-; and reads the time stamp counter at every key wait, at the first and the latest key poll,
-; and around every video BIOS call and timer or keyboard interrupt; under -icount shift=0
-; that counts instructions exactly.
+; the info block, the key polls and key waits (so a harness knows when a screen is final).
+; The test build (nasm -DTEST_HOOKS, for the QEMU suites and the benchmark) also reads the
+; time stamp counter at every key wait, at the first and the latest key poll, and around
+; every video BIOS call and timer or keyboard interrupt, and may log the video calls; under
+; -icount shift=0 that counts instructions exactly.
 ;
-; Floppy layout (512-byte sectors): 0 this boot sector, 1..BODY_SECTORS the rest of the
-; loader, then the configuration sector, then the blocks it names (the program, and data
-; the loader plants in memory before the program starts). tests/qemu/machine.py and the web
-; page's floppy.js build the image and read the info block; they keep these layouts in step.
+; Floppy layout: sector 0 this boot sector, 1..BODY_SECTORS the rest of the loader, then the
+; configuration sector, then the blocks it names (the program, and data the loader plants in
+; memory before the program starts). The layouts' constants are layout.txt's (layout.inc).
 BITS 16
 ORG 0x7C00
 
-PROGRAM_SEG     equ 0x1000      ; the program's 64 KB: PSP at 0, image at 100h, stack at the top
-INFO_SEG        equ 0x2000      ; the info block, the configuration and the key-wait records
-BOUNCE_SEG      equ 0x3000      ; blocks are read here, then copied where they belong
-LOG_SEG         equ 0x4000      ; video BIOS calls, when the configuration asks for them
-; None of these segments lies in what the programs search: F0000-FFFFF, 0-FFEF (segment
+%include "layout.inc"
+; None of the segments lies in what the programs search: F0000-FFFFF, 0-FFEF (segment
 ; FFFF with A20 off) and 100000-10FFEF (with A20 on).
+%if SECTOR_BYTES != 512 || HEADS != 2 || RECORD_BYTES != 64 || LOG_ENTRY_BYTES != 16
+%error "the loader's shifts take 512-byte sectors, 2 heads, 64-byte records, 16-byte log entries"
+%endif
+%if RECORDS + MAX_RECORDS * RECORD_BYTES > 0x10000 || CONFIG + SECTOR_BYTES > EXIT_RECORD
+%error "the records or the configuration sector do not fit in INFO_SEG"
+%endif
 
-DEBUG_EXIT_PORT equ 0xF4        ; isa-debug-exit: QEMU ends with status (value << 1) | 1
-DEBUGCON_PORT   equ 0xE9        ; isa-debugcon: the console output, also without a display
-FAULT_STATUS    equ 0x7E        ; the loader's own failure; no program ends with it
-
-; Configuration sector (written by the harness), at INFO_SEG:CONFIG.
-CONFIG          equ 0x0200
-CFG_MAGIC       equ CONFIG + 0  ; 'QLXC'
-CFG_FLAGS       equ CONFIG + 4  ; FLAG_*
-CFG_A20         equ CONFIG + 6  ; 0 off, 1 on (with FLAG_SET_A20)
-CFG_MODE        equ CONFIG + 7  ; video mode set before the program (with FLAG_SET_MODE)
-CFG_BLOCKS      equ CONFIG + 8  ; number of blocks, the program first
-CFG_BLOCK_TABLE equ CONFIG + 16 ; per block: first sector, bytes, segment, offset (4 words)
-MAX_BLOCKS      equ 8
-FLAG_SET_A20    equ 1
-FLAG_SET_MODE   equ 2
-FLAG_LOG_VIDEO  equ 4
-
-; Info block, at INFO_SEG:0.
-INFO_MAGIC      equ 0x00        ; 'QLXI' once the loader runs
-INFO_STATE      equ 0x04        ; STATE_*
-INFO_STATUS     equ 0x05        ; the program's exit status
-INFO_A20        equ 0x06        ; 1 when FFFF:0510 is not 0000:0500 as the program starts
-INFO_MODE       equ 0x07        ; the video mode as the program starts
-INFO_POLLS      equ 0x08        ; int 16h 01h/11h calls
-INFO_WAITS      equ 0x0C        ; int 16h 00h/10h calls, each with a record
-INFO_FONT8      equ 0x10        ; far pointers (offset, segment) of the video BIOS's fonts
-INFO_FONT14     equ 0x14
-INFO_FONT16     equ 0x18
-INFO_UNSERVED   equ 0x1C        ; AX of a DOS call the loader does not serve
-INFO_VIDEO_TSC  equ 0x20        ; counter ticks inside int 10h, all calls
-INFO_IRQ_TSC    equ 0x28        ; counter ticks inside the timer and keyboard interrupts
-INFO_VIDEO_N    equ 0x30        ; int 10h calls
-INFO_LOG_N      equ 0x34        ; int 10h calls logged
+%ifdef TEST_HOOKS
+; Scratch of the measuring hooks in the info block.
 ENTRY_10        equ 0x38        ; counter at the entry of the int 10h call under way
 ENTRY_08        equ 0x40
 ENTRY_09        equ 0x48
 ENTRY_10_AX     equ 0x50
 ENTRY_10_DX     equ 0x52
-INFO_PROBE      equ 0x54        ; counter ticks of one int 10h call to a bare IRET through the hook
-INFO_PROBE_IN   equ 0x58        ; the part of them that the hook counts as inside the call
-INFO_POLL_FIRST equ 0x60        ; at the first int 16h 01h/11h call: counter, INFO_IRQ_TSC
-INFO_POLL_LAST  equ 0x70        ; the same at the latest one
-EXIT_RECORD     equ 0x0C00      ; a record at int 21h 4Ch, entry time only
-RECORDS         equ 0x1000      ; key-wait records, 64 bytes each
-MAX_RECORDS     equ (0x10000 - RECORDS) / 64
-; Record: +0 counter at the call, +8 counter at its return, +16 INFO_VIDEO_TSC, +24
-; INFO_IRQ_TSC, +32 INFO_VIDEO_N, +36 the key (AX returned), +40 INFO_LOG_N, all at the call.
-MAX_LOG         equ 4096        ; log entry: +0 counter at the call, +8 ticks inside, +12 AX, +14 DX
-
-STATE_LOADING   equ 1
-STATE_RUNNING   equ 2
-STATE_ENDED     equ 3           ; the program has ended; a key lets QEMU exit
-STATE_FAULT     equ 4
+%endif
 
 ; ---------------------------------------------------------------- boot sector
 boot:
@@ -107,7 +65,7 @@ read_sectors:
     push bx
     mov es, bx
     xor dx, dx
-    mov bx, 18                  ; 1.44 MB: 18 sectors a track, 2 heads
+    mov bx, TRACK_SECTORS
     div bx                      ; ax = track, dx = sector in track
     mov cl, dl
     inc cl
@@ -134,7 +92,7 @@ read_sectors:
     pop bx
     pop cx
     pop ax
-    add bx, 512 / 16
+    add bx, SECTOR_BYTES / 16
     inc ax
     loop .next
     popa
@@ -177,7 +135,7 @@ disk_error      db "loader: the floppy cannot be read", 13, 10, 0
 boot_drive      db 0
 old_10          dd 0
 
-    times 510 - ($ - $$) db 0
+    times SECTOR_BYTES - 2 - ($ - $$) db 0
     dw 0xAA55
 
 ; ---------------------------------------------------------------- the rest of the loader
@@ -194,14 +152,14 @@ body:
     call read_sectors
     mov ax, INFO_SEG
     mov ds, ax
-    mov dword [INFO_MAGIC], 'QLXI'
+    mov dword [INFO_MAGIC], INFO_MAGIC_TEXT
     mov byte [INFO_STATE], STATE_LOADING
     mov si, bad_config
-    cmp dword [CFG_MAGIC], 'QLXC'
+    cmp dword [CONFIG + CFG_MAGIC], CONFIG_MAGIC
     jne fail
-    cmp word [CFG_BLOCKS], 1
+    cmp word [CONFIG + CFG_BLOCKS], 1
     jb fail
-    cmp word [CFG_BLOCKS], MAX_BLOCKS
+    cmp word [CONFIG + CFG_BLOCKS], MAX_BLOCKS
     ja fail
 
     ; The fonts the video BIOS draws with, for the harness's picture comparison.
@@ -218,33 +176,33 @@ body:
     ; Blocks go in with A20 on, so that segment FFFF reaches above 1 MB.
     mov al, 1
     call set_a20
-    mov si, CFG_BLOCK_TABLE
-    mov cx, [CFG_BLOCKS]
+    mov si, CONFIG + CFG_BLOCK_TABLE
+    mov cx, [CONFIG + CFG_BLOCKS]
 .block:
     push cx
     push si
-    mov ax, [si]
-    mov cx, [si + 2]
-    mov dx, [si + 4]
-    mov di, [si + 6]
+    mov ax, [si + BLOCK_SECTOR]
+    mov cx, [si + BLOCK_LENGTH]
+    mov dx, [si + BLOCK_SEGMENT]
+    mov di, [si + BLOCK_OFFSET]
     call load_block
     pop si
     pop cx
-    add si, 8
+    add si, BLOCK_ENTRY_BYTES
     loop .block
 
-    test byte [CFG_FLAGS], FLAG_SET_A20
+    test byte [CONFIG + CFG_FLAGS], FLAG_SET_A20
     jz .a20_set
-    mov al, [CFG_A20]
+    mov al, [CONFIG + CFG_A20]
     call set_a20
 .a20_set:
     call a20_enabled
     mov [INFO_A20], al
 
-    test byte [CFG_FLAGS], FLAG_SET_MODE
+    test byte [CONFIG + CFG_FLAGS], FLAG_SET_MODE
     jz .mode_set
     mov ah, 0x00
-    mov al, [CFG_MODE]
+    mov al, [CONFIG + CFG_MODE]
     int 0x10
 .mode_set:
     mov ah, 0x0F
@@ -266,7 +224,7 @@ body:
     mov byte [es:0x81], 0x0D
     mov word [es:0xFFFE], 0
 
-    ; Hooks: every vector the loader serves or measures.
+    ; Hooks: every vector the loader serves or (test build) measures.
     xor ax, ax
     mov ds, ax
     cli
@@ -292,7 +250,9 @@ body:
     sti
     mov ax, INFO_SEG
     mov ds, ax
+%ifdef TEST_HOOKS
     call measure_probe
+%endif
     mov byte [INFO_STATE], STATE_RUNNING
 
     mov ax, PROGRAM_SEG
@@ -302,7 +262,7 @@ body:
     mov ds, ax
     mov es, ax
     push ax
-    push word 0x0100
+    push word PROGRAM_OFFSET
     xor ax, ax
     xor bx, bx
     xor cx, cx
@@ -314,12 +274,14 @@ body:
 
 ; Vector, where its old value is kept (0 for none), the hook.
 hooks:
+%ifdef TEST_HOOKS
     db 0x08
     dw old_08, irq_08
     db 0x09
     dw old_09, irq_09
     db 0x10
     dw old_10, int_10
+%endif
     db 0x16
     dw old_16, int_16
     db 0x20
@@ -328,10 +290,11 @@ hooks:
     dw 0, int_21
     db 0xFF
 
+%ifdef TEST_HOOKS
 ; With the video log on, the measuring hook's own cost: one call of int 10h through it to
 ; a handler that is only an IRET. The counters start again from zero afterwards.
 measure_probe:
-    test byte [CFG_FLAGS], FLAG_LOG_VIDEO
+    test byte [CONFIG + CFG_FLAGS], FLAG_LOG_VIDEO
     jz .done
     push dword [cs:old_10]
     mov word [cs:old_10], bare_iret
@@ -342,19 +305,20 @@ measure_probe:
     rdtsc
     sub eax, ebx
     mov [INFO_PROBE], eax
-    mov eax, [INFO_VIDEO_TSC]
+    mov eax, [INFO_VIDEO_TICKS]
     mov [INFO_PROBE_IN], eax
     pop dword [cs:old_10]
     xor eax, eax
-    mov [INFO_VIDEO_TSC], eax
-    mov [INFO_VIDEO_TSC + 4], eax
-    mov [INFO_VIDEO_N], eax
-    mov [INFO_LOG_N], eax
+    mov [INFO_VIDEO_TICKS], eax
+    mov [INFO_VIDEO_TICKS + 4], eax
+    mov [INFO_VIDEO_CALLS], eax
+    mov [INFO_LOGGED], eax
 .done:
     ret
 
 bare_iret:
     iret
+%endif
 
 ; Stores the far pointer of font BH (int 10h 1130h) at DS:DI.
 font_pointer:
@@ -378,7 +342,7 @@ load_block:
     push di
     mov bx, cx
     shr cx, 9
-    test bx, 511
+    test bx, SECTOR_BYTES - 1
     jz .whole
     inc cx
 .whole:
@@ -428,8 +392,10 @@ bad_config      db "loader: the configuration sector is not valid", 13, 10, 0
 unserved_text   db "loader: DOS call not served, AX=", 0
 int_20_text     db "loader: int 20h is not served", 13, 10, 0
 
+%ifdef TEST_HOOKS
 old_08          dd 0
 old_09          dd 0
+%endif
 old_16          dd 0
 
 ; Chains to the handler kept at %1, as an interrupt.
@@ -454,6 +420,7 @@ old_16          dd 0
     iret
 %endmacro
 
+%ifdef TEST_HOOKS
 ; Adds the counter ticks since the time kept at DS:%1 to the 64-bit total at DS:%2.
 %macro ADD_TICKS_SINCE 2
     rdtsc
@@ -462,6 +429,7 @@ old_16          dd 0
     add [%2], eax
     adc [%2 + 4], edx
 %endmacro
+%endif
 
 ; Saves what the hooks use and points DS at the info block; LEAVE_INFO restores it.
 %macro ENTER_INFO 0
@@ -480,12 +448,13 @@ old_16          dd 0
     pop ds
 %endmacro
 
+%ifdef TEST_HOOKS
 ; An interrupt handler chained to, its ticks added to the interrupt total.
 %macro MEASURED_IRQ 2
     NOTE_ENTRY %2
     CHAIN %1
     ENTER_INFO
-    ADD_TICKS_SINCE %2, INFO_IRQ_TSC
+    ADD_TICKS_SINCE %2, INFO_IRQ_TICKS
     LEAVE_INFO
     iret
 %endmacro
@@ -523,11 +492,11 @@ int_10:
     CHAIN old_10
     pushf
     ENTER_INFO
-    ADD_TICKS_SINCE ENTRY_10, INFO_VIDEO_TSC
-    inc dword [INFO_VIDEO_N]
-    test byte [CFG_FLAGS], FLAG_LOG_VIDEO
+    ADD_TICKS_SINCE ENTRY_10, INFO_VIDEO_TICKS
+    inc dword [INFO_VIDEO_CALLS]
+    test byte [CONFIG + CFG_FLAGS], FLAG_LOG_VIDEO
     jz .logged
-    mov bx, [INFO_LOG_N]
+    mov bx, [INFO_LOGGED]
     cmp bx, MAX_LOG
     jae .logged
     push fs
@@ -535,21 +504,24 @@ int_10:
     pop fs
     shl bx, 4
     mov eax, [ENTRY_10]
-    mov [fs:bx], eax
+    mov [fs:bx + LOG_CALLED], eax
     mov eax, [ENTRY_10 + 4]
-    mov [fs:bx + 4], eax
+    mov [fs:bx + LOG_CALLED + 4], eax
     rdtsc
     sub eax, [ENTRY_10]
-    mov [fs:bx + 8], eax
+    mov [fs:bx + LOG_TICKS], eax
     mov ax, [ENTRY_10_AX]
-    mov [fs:bx + 12], ax
+    mov [fs:bx + LOG_AX], ax
     mov ax, [ENTRY_10_DX]
-    mov [fs:bx + 14], ax
+    mov [fs:bx + LOG_DX], ax
     pop fs
-    inc dword [INFO_LOG_N]
+    inc dword [INFO_LOGGED]
 .logged:
     LEAVE_INFO
     IRET_WITH_RESULT_FLAGS
+%endif
+
+; ---------------------------------------------------------------- the keyboard
 
 int_16:
     cmp ah, 0x00
@@ -563,27 +535,30 @@ int_16:
     jmp far [cs:old_16]
 .poll:
     ENTER_INFO
+%ifdef TEST_HOOKS
     mov bx, INFO_POLL_LAST
     cmp dword [INFO_POLLS], 0
     jne .stamp
     mov bx, INFO_POLL_FIRST
 .stamp:
     rdtsc
-    mov [bx], eax
-    mov [bx + 4], edx
-    mov eax, [INFO_IRQ_TSC]
-    mov [bx + 8], eax
-    mov eax, [INFO_IRQ_TSC + 4]
-    mov [bx + 12], eax
+    mov [bx + POLL_COUNTER], eax
+    mov [bx + POLL_COUNTER + 4], edx
+    mov eax, [INFO_IRQ_TICKS]
+    mov [bx + POLL_IRQ_TICKS], eax
+    mov eax, [INFO_IRQ_TICKS + 4]
+    mov [bx + POLL_IRQ_TICKS + 4], eax
+%endif
     inc dword [INFO_POLLS]
     LEAVE_INFO
     jmp far [cs:old_16]
 .wait:
     ENTER_INFO
+%ifdef TEST_HOOKS
     mov bx, [INFO_WAITS]
     test bx, bx
     jnz .logging
-    mov dword [INFO_LOG_N], 0   ; the log starts again past the title screen's redraws
+    mov dword [INFO_LOGGED], 0   ; the log starts again past the title screen's redraws
 .logging:
     cmp bx, MAX_RECORDS
     jae .counted
@@ -591,6 +566,7 @@ int_16:
     add bx, RECORDS
     call fill_record
 .counted:
+%endif
     inc dword [INFO_WAITS]
     LEAVE_INFO
     CHAIN old_16
@@ -602,32 +578,38 @@ int_16:
     jae .returned
     shl bx, 6
     add bx, RECORDS
-    mov [bx + 36], ax
+    mov [bx + REC_KEY], ax
+%ifdef TEST_HOOKS
     rdtsc
-    mov [bx + 8], eax
-    mov [bx + 12], edx
+    mov [bx + REC_RETURNED], eax
+    mov [bx + REC_RETURNED + 4], edx
+%else
+    mov byte [bx + REC_RETURNED], 1 ; not 0 once the wait returned, which the page looks for
+%endif
 .returned:
     LEAVE_INFO
     IRET_WITH_RESULT_FLAGS
 
+%ifdef TEST_HOOKS
 ; Fills the record at DS:BX with the time now and the totals so far.
 fill_record:
     rdtsc
-    mov [bx], eax
-    mov [bx + 4], edx
-    mov eax, [INFO_VIDEO_TSC]
-    mov [bx + 16], eax
-    mov eax, [INFO_VIDEO_TSC + 4]
-    mov [bx + 20], eax
-    mov eax, [INFO_IRQ_TSC]
-    mov [bx + 24], eax
-    mov eax, [INFO_IRQ_TSC + 4]
-    mov [bx + 28], eax
-    mov eax, [INFO_VIDEO_N]
-    mov [bx + 32], eax
-    mov eax, [INFO_LOG_N]
-    mov [bx + 40], eax
+    mov [bx + REC_CALLED], eax
+    mov [bx + REC_CALLED + 4], edx
+    mov eax, [INFO_VIDEO_TICKS]
+    mov [bx + REC_VIDEO_TICKS], eax
+    mov eax, [INFO_VIDEO_TICKS + 4]
+    mov [bx + REC_VIDEO_TICKS + 4], eax
+    mov eax, [INFO_IRQ_TICKS]
+    mov [bx + REC_IRQ_TICKS], eax
+    mov eax, [INFO_IRQ_TICKS + 4]
+    mov [bx + REC_IRQ_TICKS + 4], eax
+    mov eax, [INFO_VIDEO_CALLS]
+    mov [bx + REC_VIDEO_CALLS], eax
+    mov eax, [INFO_LOGGED]
+    mov [bx + REC_LOGGED], eax
     ret
+%endif
 
 ; ---------------------------------------------------------------- DOS
 int_21:
@@ -719,11 +701,13 @@ dos_print:
 dos_exit:
     push word INFO_SEG
     pop ds
+%ifdef TEST_HOOKS
     mov bx, EXIT_RECORD
     push ax
     call fill_record
     pop ax
-    mov [bx + 36], ax
+    mov [bx + REC_KEY], ax
+%endif
     mov [INFO_STATUS], al
     mov byte [INFO_STATE], STATE_ENDED
     sti
@@ -734,5 +718,5 @@ dos_exit:
     jmp fail.halt
 
 body_end:
-BODY_SECTORS equ (body_end - body + 511) / 512
-    times BODY_SECTORS * 512 - (body_end - body) db 0
+BODY_SECTORS equ (body_end - body + SECTOR_BYTES - 1) / SECTOR_BYTES
+    times BODY_SECTORS * SECTOR_BYTES - (body_end - body) db 0

@@ -7,6 +7,8 @@
 // while that screen has the focus, and the browser keeps its own.
 import { calmMotion } from "./calm_motion.js";
 import { makeFloppy, readInfo, INFO_ADDRESS, INFO_BYTES, STATE_ENDED, STATE_FAULT, STATE_RUNNING } from "./floppy.js";
+// The loader's key-wait records: the return field is not 0 once the wait returned.
+import { INFO_FONT8, MAX_RECORDS, RECORD_BYTES, RECORDS, REC_RETURNED } from "./layout.js";
 import { parts } from "./parts.js";
 import { fitScreen } from "./screen_fit.js";
 
@@ -33,8 +35,6 @@ const CALM_PERIOD_MS = 400;
 const KEY_SETTLE_MS = 50;
 const WIDTH = 640;
 const HEIGHT = 400;
-const RECORDS = 0x21000; // the loader's key-wait records, 64 bytes each
-const MAX_RECORDS = 960;
 const BIOS_KEY_HEAD = 0x41a; // the BIOS keyboard buffer's head and tail: equal when empty
 const VIDEO_MODE = 0x449;
 // The sixteen colours as a VGA's default palette shows them.
@@ -365,7 +365,7 @@ export class PcView {
         if (keys[0] !== keys[2] || keys[1] !== keys[3]) return "working"; // a key to take
         if (info.waits === 0) return info.polls > 0 ? "title" : "working";
         if (info.waits > MAX_RECORDS) return "working";
-        const returned = memory(RECORDS + (info.waits - 1) * 64 + 8, 8);
+        const returned = memory(INFO_ADDRESS + RECORDS + (info.waits - 1) * RECORD_BYTES + REC_RETURNED, 8);
         return returned.every((byte) => byte === 0) ? "waiting" : "working";
     }
 
@@ -428,7 +428,7 @@ export class PcView {
     // shown double-scanned, so that it fills the same frame as the graphics mode.
     paintText() {
         const emulator = this.emulator;
-        const pointer = emulator.read_memory(INFO_ADDRESS + 0x10, 4); // a view into the PC's memory
+        const pointer = emulator.read_memory(INFO_ADDRESS + INFO_FONT8, 4); // a view into the PC's memory
         const fontAddress = (pointer[2] | pointer[3] << 8) * 16 + (pointer[0] | pointer[1] << 8);
         const font = emulator.read_memory(fontAddress, 128 * 8);
         // The text is in v86's video memory, not in the PC's memory array.
