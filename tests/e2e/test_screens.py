@@ -62,7 +62,7 @@ class ScreensTest(PaneTest):
         self.wait_for_title(pane)
         pane.keys("q")
         screen = self.wait_for_report(pane, short)
-        self.assertIn(screen.text(1), screens.glyphs())
+        self.assertIn(screen.text(1), list(screens.glyphs()))
         self.assertEqual(screen.colours(1), "F")
         self.assert_rows(screen, report("quenchip", 0x1234, short))
         self.assertEqual(pane.state("cursor_flag"), "0")
@@ -70,7 +70,7 @@ class ScreensTest(PaneTest):
         pane.keys("Enter")
         screen = self.wait_for_report(pane, long)
         self.assertEqual(len(long), 89)
-        self.assertIn(screen.text(1), screens.glyphs())
+        self.assertIn(screen.text(1), list(screens.glyphs()))
         self.assert_rows(screen, report("quenchip", 0xE000, long))
 
         # The rows the long text took become blank, on black: tmux-256color's entry does not
