@@ -100,10 +100,10 @@ def model(program, segment):
         raise AssertionError(f"a segment is 65536 bytes, not {len(segment)}")
     order = glyphs()
     waits = []
-    glyph = ""
     last = 0
     for step, offset, text in walk_steps(segment):
-        # Row 1 keeps the last glyph drawn since the report before cleared the screen.
+        # The glyph turns at every 30th step of a count that starts again after 269, eight
+        # turns a round; row 1 keeps the last one drawn since the report before cleared it.
         glyph = ""
         for s in range(last + 1, step + 1):
             count = (s - 1) % 269 + 1
