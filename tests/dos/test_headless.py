@@ -9,7 +9,7 @@ import unittest
 from session import SessionTest
 from support.dos import EGA_REPORT, PROGRAMS, com_file
 from support.saved_screen import SavedScreen, text_mismatches
-from support.screen_model import model
+from support.screens import model
 
 BIOS_BUFFER_KEYS = 15
 # Keys as PUTKEYS puts them: Ctrl-Break as the BIOS leaves it in the buffer, Ctrl-C whole.

@@ -10,7 +10,7 @@ from support.picture import (COLOUR_OF_RGB, COLOUR_OF_VGA_RGB, cell_pixels, glyp
                              picture_mismatches, row_text)
 from support import saved_screen
 from support.saved_screen import SavedScreen, text_mismatches
-from support.screen_model import model
+from support.screens import model
 
 TEXT_VGA = (16, 400)  # mode 03h on a VGA
 

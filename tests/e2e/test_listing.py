@@ -8,7 +8,8 @@ import subprocess
 import unittest
 
 from support import proc
-from support.messages import SEABIOS, expected_messages, report_rows
+from support.messages import SEABIOS, expected_messages
+from support.screens import model_rows, report
 from support.tmux import PaneTest, program
 from support.waits import wait_until
 
@@ -29,7 +30,6 @@ EDGES = {
 END_TEXT = b"the run that the segment's end closes"
 # SeaBIOS's bios.bin is 128 KB, of which segment F000 is the last 64 KB.
 SEABIOS_NOTICE = "quenchip: searched only the last 64 KB of the ROM image (128 KB), where a PC maps its ROM at F0000-FFFFF\n"
-SEARCHING = "Searching the ROM-BIOS for messages..."
 
 
 def listing(*args, stdout=subprocess.PIPE, preexec_fn=None):
@@ -79,9 +79,8 @@ class ListingTest(PaneTest):
         self.wait_for_title(pane)
         pane.keys("Enter")
         for _, offset, _, text in listed:
-            rows = {row: line.rstrip() for row, (line, _) in
-                    report_rows("***F000:", int(offset, 16), text, SEARCHING).items()}
-            screen = pane.wait_for(lambda s: all(s.text(row) == rows.get(row, "") for row in range(2, 26)),
+            rows = model_rows(report("quenchip", int(offset, 16), text))
+            screen = pane.wait_for(lambda s: all(s.text(row) == rows[row - 1][0] for row in range(2, 26)),
                                    f"the report of {text!r} at F000:{offset}")
             reports.append(report_on(screen, "***F000:"))
             pane.keys("Enter")

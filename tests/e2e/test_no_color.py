@@ -2,7 +2,8 @@
 with no bold, on 16 and on 8 colours; set but empty, the colours as always."""
 import unittest
 
-from support.tmux import PaneTest, coloured, program
+from support.screens import model_rows, profile, screen as model
+from support.tmux import PaneTest, program
 
 ENV = "/usr/bin/env"
 TEXT = "Plain words for plain cells"
@@ -15,8 +16,7 @@ class NoColorTest(PaneTest):
             self.assertEqual(attributes, {(None, None, False)}, f"{what}, row {row}: {screen.text(row)!r}")
 
     def test_every_screen_without_colour(self):
-        cases = [("quenchip", "ROMBIOS Scan Complete.", "tmux-256color"), ("quenlow", "RAM Scan Complete.", "screen")]
-        for name, complete, term in cases:
+        for name, term in [("quenchip", "tmux-256color"), ("quenlow", "screen")]:
             with self.subTest(program=name, term=term):
                 if name == "quenlow":
                     memory = ["--image", self.images.dump({0x100: TEXT.encode()}, 0xFFFF)]
@@ -28,12 +28,12 @@ class NoColorTest(PaneTest):
                 self.assert_no_colour(self.wait_for_report(pane, TEXT), "the report")
                 pane.keys("b")
                 self.assert_ended(pane)
-                self.assert_no_colour(pane.wait_for_text(2, complete), "the completion screen")
+                self.assert_no_colour(pane.wait_for_text(2, profile(name)["completion"]), "the completion screen")
 
     def test_set_but_empty_changes_nothing(self):
         pane = self.pane([ENV, "NO_COLOR=", program("quenchip"), "--rom", self.images.rom({})])
         screen = self.wait_for_title(pane)
-        self.assertEqual(screen.colours(24), coloured("Press a key...", 7))
+        self.assertEqual(screen.colours(24), model_rows(model("title", "quenchip"))[23][1])
         self.assertEqual(screen.backgrounds(24), {0})
 
 

@@ -2,42 +2,42 @@
 each screen shows, in which colours, and which keys end which pause."""
 import unittest
 
-from support.messages import report_rows
-from support.tmux import PaneTest, coloured, program
+from support import screens
+from support.screens import model_rows, report
+from support.tmux import PaneTest, program
 from support.waits import wait_until
 
-TITLE_PROMPT = " This program will search your PC's chips for hidden messages!"
-GLYPHS = ("|", "/", "-", "\\")
+
+def title_rows(name):
+    return model_rows(screens.screen("title", name))
 
 
 class ScreensTest(PaneTest):
-    def assert_rows(self, screen, rows, colours=16, last_row=25):
-        for row in range(2, last_row + 1):
-            text, colour = rows.get(row, ("", 0))
-            self.assertEqual(screen.text(row), text, f"row {row}")
-            self.assertEqual(screen.colours(row, colours), coloured(text, colour), f"colours of row {row}")
+    def assert_rows(self, screen, expected, colours=16, first_row=2, last_row=25):
+        """Rows first_row to last_row of screen as the model's screen expected shows them."""
+        rows = model_rows(expected)
+        for row in range(first_row, last_row + 1):
+            self.assertEqual(screen.text(row), rows[row - 1][0], f"row {row}")
+            self.assertEqual(screen.colours(row, colours), rows[row - 1][1], f"colours of row {row}")
 
     def test_title_screens_in_sixteen_and_eight_colours(self):
-        cases = [
-            ("quenchip", "            ROM-BIOS Quenlix version 1.01", "", "tmux-256color", 16),
-            ("quenlow", "            Ram Area Quenlix version 1.01",
-             " It only searches one segment: FFFF (hex) - finds tons of DOS messages!", "screen", 8),
-        ]
-        for name, title, extra, term, colours in cases:
+        choices = screens.colour_choices("title")
+        digits = lambda row: {"0123456789ABCDEF"[c] for c in choices[row]}  # noqa: E731
+        for name, term, colours in [("quenchip", "tmux-256color", 16), ("quenlow", "screen", 8)]:
             with self.subTest(program=name, term=term):
                 rom = self.images.rom({})
                 pane = self.pane([program(name), "--rom", rom], term=term)
                 screen = self.wait_for_title(pane)
                 self.assert_terminal_taken(pane)
-                self.assertEqual(screen.text(2), title)
-                self.assertEqual(screen.text(5), TITLE_PROMPT)
-                self.assertEqual(screen.text(6), extra)
+                title = title_rows(name)
+                for row in (2, 5, 6):
+                    self.assertEqual(screen.text(row), title[row - 1][0], f"row {row}")
                 self.assertNotEqual(screen.text(25), "", "the credit line on row 25")
-                self.assertEqual(screen.colours(24, colours), coloured("Press a key...", 7))
+                self.assertEqual(screen.colours(24, colours), title[23][1])
                 self.assertEqual(set(screen.colours(25, colours).replace(" ", "")), {"7"})
                 self.assertEqual(screen.backgrounds(24), {0}, "black set explicitly")
 
-                # The title line flashes in colours 1 to 14; the lines below share one colour.
+                # The title line flashes in its colours; the lines below share one of theirs.
                 # A capture in the middle of a redraw shows a line in two colours: only
                 # the screens drawn whole count.
                 seen = set()
@@ -46,12 +46,12 @@ class ScreensTest(PaneTest):
                     line = set(s.colours(2, colours).replace(" ", ""))
                     prompt = set(s.colours(5, colours).replace(" ", "")) | set(s.colours(6, colours).replace(" ", ""))
                     if len(line) == 1 and len(prompt) == 1:
-                        self.assertIn(prompt.pop(), "123456789ABCDEF")
+                        self.assertIn(prompt.pop(), digits(5))
                         seen.update(line)
                     return len(seen) >= 3
 
                 pane.wait_for(three_colours_seen, "the title line in three colours, each line in one")
-                self.assertLessEqual(seen, set("123456789ABCDE"))
+                self.assertLessEqual(seen, digits(2))
 
     def test_reports_of_a_short_and_a_long_text_after_the_title(self):
         short = "Hello there, world"
@@ -62,29 +62,29 @@ class ScreensTest(PaneTest):
         self.wait_for_title(pane)
         pane.keys("q")
         screen = self.wait_for_report(pane, short)
-        searching = "Searching the ROM-BIOS for messages..."
-        self.assertIn(screen.text(1), GLYPHS)
+        self.assertIn(screen.text(1), list(screens.glyphs()))
         self.assertEqual(screen.colours(1), "F")
-        self.assert_rows(screen, report_rows("***F000:", 0x1234, short, searching))
+        self.assert_rows(screen, report("quenchip", 0x1234, short))
         self.assertEqual(pane.state("cursor_flag"), "0")
 
         pane.keys("Enter")
         screen = self.wait_for_report(pane, long)
         self.assertEqual(len(long), 89)
-        self.assertIn(screen.text(1), GLYPHS)
-        self.assert_rows(screen, report_rows("***F000:", 0xE000, long, searching))
+        self.assertIn(screen.text(1), list(screens.glyphs()))
+        self.assert_rows(screen, report("quenchip", 0xE000, long))
 
         # The rows the long text took become blank, on black: tmux-256color's entry does not
         # say that erased cells take the background colour, so every cell is written.
         pane.keys("Enter")
-        rows = report_rows("***F000:", 0xF000, last, searching)
+        expected = report("quenchip", 0xF000, last)
+        rows = model_rows(expected)
 
         def whole_report():
             shown = pane.capture_written()
-            return shown if all(shown.text(row) == rows.get(row, ("",))[0] for row in range(2, 26)) else None
+            return shown if all(shown.text(row) == rows[row - 1][0] for row in range(2, 26)) else None
 
         screen = wait_until(whole_report, "the last report, every row of it")
-        self.assert_rows(screen, rows)
+        self.assert_rows(screen, expected)
         for row in range(1, 26):
             self.assertEqual({cell.bg for cell in screen.rows[row - 1]}, {0}, f"backgrounds of row {row}")
 
@@ -104,13 +104,8 @@ class ScreensTest(PaneTest):
         self.assert_ended(pane)
 
     def test_completion_stays_on_the_normal_screen_above_the_prompt(self):
-        cases = [
-            ("quenchip", "ROMBIOS Scan Complete.", "***F000:", "Searching the ROM-BIOS for messages...", None),
-            ("quenlow", "RAM Scan Complete.", "***FFFF:", "Searching the RAM area for messages...",
-             "Note:  all messages aren't always accurate..."),
-        ]
         text = "Found in the middle"
-        for name, complete, prefix, searching, note in cases:
+        for name in ("quenchip", "quenlow"):
             with self.subTest(program=name):
                 if name == "quenlow":
                     memory = ["--image", self.images.dump({0x7000: text.encode()}, 0xFFFF)]
@@ -120,21 +115,12 @@ class ScreensTest(PaneTest):
                 self.wait_for_title(pane)
                 pane.keys("a")
                 screen = self.wait_for_report(pane, text)
-                rows = report_rows(prefix, 0x7000, text, searching)
-                if note:
-                    rows[6] = (note, 15)  # the header's note stays for the first report
-                self.assert_rows(screen, rows)
+                self.assert_rows(screen, report(name, 0x7000, text, first=True))
                 pane.keys("b")
                 self.assert_ended(pane)
                 screen = pane.wait_for_text(9, "[exit 0]")
                 self.assert_terminal_as_found(pane)
-                self.assertEqual(screen.text(1), "")
-                self.assertEqual(screen.text(2), complete)
-                for row in (4, 5, 7):
-                    self.assertNotEqual(screen.text(row), "", f"row {row}")
-                    self.assertEqual(set(screen.colours(row).replace(" ", "")), {"7"}, f"row {row}")
-                for row in (3, 6, 8):
-                    self.assertEqual(screen.text(row), "", f"row {row}")
+                self.assert_rows(screen, screens.screen("completion", name), first_row=1, last_row=8)
 
     def test_a_terminal_of_24_rows_shows_rows_1_to_24(self):
         text = "Found on 24 rows"
@@ -142,18 +128,18 @@ class ScreensTest(PaneTest):
         pane = self.pane([program("quenchip"), "--rom", rom], height=24, say=True)
         screen = self.wait_for_title(pane)
         self.assertEqual(screen.height, 24)
-        self.assertEqual(screen.text(2), "            ROM-BIOS Quenlix version 1.01")
-        self.assertEqual(screen.text(5), TITLE_PROMPT)
-        self.assertEqual(screen.colours(24), coloured("Press a key...", 7))
+        title = title_rows("quenchip")
+        self.assertEqual(screen.text(2), title[1][0])
+        self.assertEqual(screen.text(5), title[4][0])
+        self.assertEqual(screen.colours(24), title[23][1])
         pane.keys("a")
         screen = self.wait_for_report(pane, text)
-        self.assert_rows(screen, report_rows("***F000:", 0x5000, text, "Searching the ROM-BIOS for messages..."),
-                         last_row=24)
+        self.assert_rows(screen, report("quenchip", 0x5000, text), last_row=24)
         pane.keys("b")
         self.assert_ended(pane)
         screen = pane.wait_for_text(9, "[exit 0]")
         self.assert_terminal_as_found(pane)
-        self.assertEqual(screen.text(2), "ROMBIOS Scan Complete.")
+        self.assertEqual(screen.text(2), screens.profile("quenchip")["completion"])
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 
 #include "tests/host/terminal_model.hpp"
 #include "tests/host/terminfo_setup.hpp"
+#include "tests/support/screen_file.hpp"
 
 namespace quenlix {
 namespace {
@@ -78,53 +79,44 @@ bool sameColour(int shown, int wanted) {
     return true;
 }
 
+// A screen of tests/screens as texts, one a cell that is not blank in colour 0.
+std::vector<Text> modelTexts(const support::ModelScreen& screen) {
+    std::vector<Text> texts;
+    for (std::size_t r = 0; r < screen.text.size(); ++r)
+        for (std::size_t c = 0; c < screen.text[r].size(); ++c)
+            if (screen.text[r][c] != ' ' || screen.colours[r][c] != '0')
+                texts.push_back({static_cast<int>(r + 1), static_cast<int>(c + 1),
+                                 std::stoi(std::string(1, screen.colours[r][c]), nullptr, 16),
+                                 std::string(1, screen.text[r][c])});
+    return texts;
+}
+
 // The screens of a run, one after another: each of the sixteen colours, the title in two
 // colourings, reports with texts of every length class, the screen cleared to the search
 // line, and a screen whose last row is full to its last column.
 std::vector<std::vector<Text>> runScreens() {
-    const std::string credit = "Quenlix 1.01 - reads the plain text that hides in your PC's memory chips";
     const std::string full(80, 'w');
-    auto report = [](const char* glyph, const char* offset, const std::string& text, const char* length,
-                     const char* hex) {
-        std::vector<Text> rows = {{1, 1, 15, glyph},
-                                  {2, 1, 15, "Searching the ROM-BIOS for messages..."},
-                                  {4, 1, 4, "Message found at chip segment/offset:"},
-                                  {5, 1, 4, std::string("***F000:") + offset + "***"},
-                                  {7, 1, 3, "The message reads:"}};
-        const int extra = text.size() >= 80 ? (text.size() == 80 ? 1 : 2) : 0;
-        if (extra == 0) {
-            rows.push_back({9, 1, 14, " " + text});
-        } else {
-            rows.push_back({9, 1, 14, " "});
-            rows.push_back({10, 1, 14, text.substr(0, 80)});
-            if (text.size() > 80) rows.push_back({11, 1, 14, text.substr(80)});
-        }
-        rows.push_back({11 + extra, 1, 3, "Length is:"});
-        rows.push_back({12 + extra, 1, 3, std::string(" ") + length + " "});
-        rows.push_back({13 + extra, 1, 3, "or"});
-        rows.push_back({14 + extra, 1, 3, std::string(" ") + hex + " in hexdecimal."});
-        rows.push_back({17 + extra, 1, 7, "Press a key"});
-        return rows;
+    auto report = [](const char* glyph, const char* offset, const std::string& text) {
+        return modelTexts(support::modelScreen("report", "quenchip",
+                                               {{{"offset", offset}, {"text", text}, {"glyph", glyph}}, {}, false}));
+    };
+    auto title = [](int titleColour, int clockColour) {
+        return modelTexts(
+            support::modelScreen("title", "quenchip", {{}, {{"title", titleColour}, {"clock", clockColour}}, false}));
     };
     const std::string long89(89, 'x');
     std::vector<Text> everyColour;
     for (int colour = 0; colour < 16; ++colour) everyColour.push_back({3, 1 + 2 * colour, colour, "#"});
     return {
         everyColour,
-        {{2, 13, 10, "ROM-BIOS Quenlix version 1.01"},
-         {5, 2, 9, "This program will search your PC's chips for hidden messages!"},
-         {24, 1, 7, "Press a key..."},
-         {25, 1, 7, credit}},
-        {{2, 13, 12, "ROM-BIOS Quenlix version 1.01"},
-         {5, 2, 3, "This program will search your PC's chips for hidden messages!"},
-         {24, 1, 7, "Press a key..."},
-         {25, 1, 7, credit}},
-        report("-", "2762", "PTR u", "5", "5"),
-        report("\\", "2769", "9RSD u", "6", "6"),
-        report("/", "2B0A", "call16 with invalid stack", "25", "19"),
-        report("|", "E000", long89, "89", "59"),
-        report("", "E100", std::string(80, 'y'), "80", "50"),
-        {{2, 1, 15, "Searching the ROM-BIOS for messages..."}},
+        title(10, 9),
+        title(12, 3),
+        report("-", "2762", "PTR u"),
+        report("\\", "2769", "9RSD u"),
+        report("/", "2B0A", "call16 with invalid stack"),
+        report("|", "E000", long89),
+        report("", "E100", std::string(80, 'y')),
+        modelTexts(support::modelScreen("header", "quenchip", {{{"glyph", ""}}, {}, false})),
         {{1, 1, 8, "dark grey and spaces"}, {24, 1, 7, "Press a key..."}, {25, 1, 12, full}},
     };
 }

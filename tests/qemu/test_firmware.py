@@ -11,7 +11,7 @@ from machine import Machine, STATE_ENDED, STATE_RUNNING
 from support.dos import EGA_REPORT, GRAPHICS, spinner_or_blank, title_colours
 from support.picture import picture_mismatches
 from support.saved_screen import text_mismatches
-from support.screen_model import model
+from support.screens import model
 # Planted by the loader before the program starts: one sentence in the first 64 KB, where
 # segment FFFF reaches with A20 off, and one above 1 MB, where it reaches with A20 on.
 LOW_SENTENCE, LOW_ADDRESS = "A sentence the loader planted below 1 MB", 0x6000

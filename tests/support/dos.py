@@ -1,7 +1,9 @@
 """What the DOS suites (DOSBox and QEMU) share: the built .COM programs, the display modes
-they are drawn in, the colours the title may take, the walk's turning glyph, and the report
-of a display without EGA."""
+they are drawn in, the cells whose colour or glyph the run chooses, and the report of a
+display without EGA."""
 import os
+
+from support import screens
 
 BUILD_DIR = os.environ.get("QUENLIX_DOS_BUILD_DIR", "")
 PROGRAMS = {"quenlow": "QUENLOW.COM", "quenchip": "QUENCHIP.COM"}
@@ -22,16 +24,16 @@ def com_file(name):
     raise AssertionError(f"{name} is not in {BUILD_DIR or '(QUENLIX_DOS_BUILD_DIR unset)'}: {BUILD_HINT}")
 
 
+TITLE_COLOURS = screens.colour_choices("title")
+
+
 def title_colours(row, column):
-    """The title line's colour comes from the random source, the lines below from the clock."""
-    return set(range(1, 15)) if row == 2 else set(range(1, 16)) if row in (5, 6) else None
-
-
-SPINNER_GLYPHS = "|/-\\"
+    """The title's rows in a colour the run chooses (the random source, the clock) may show any of its."""
+    return TITLE_COLOURS.get(row)
 
 
 def spinner_or_blank(row, column):
     """While the walk runs, row 1, column 1 shows any glyph of the turn."""
     if (row, column) == (1, 1):
-        return [(" ", {0})] + [(glyph, {15}) for glyph in SPINNER_GLYPHS]
+        return [(" ", {0})] + [(glyph, {15}) for glyph in screens.glyphs()]
     return None

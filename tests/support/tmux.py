@@ -12,6 +12,7 @@ import termios
 import unittest
 
 from support import cleanup, proc
+from support.screens import model_rows, report
 from support.waits import wait_until
 
 BIN_DIR = os.environ.get("QUENLIX_BIN_DIR", "")
@@ -136,12 +137,6 @@ class Screen:
     def backgrounds(self, row):
         """The background numbers of the row's visible characters."""
         return {cell.bg for cell in self.rows[row - 1] if cell.ch != " "}
-
-
-def coloured(text, colour, start_column=1):
-    """What Screen.colours gives for text written from start_column in one PC colour."""
-    digit = "0123456789ABCDEF"[colour]
-    return (" " * (start_column - 1) + "".join(" " if ch == " " else digit for ch in text)).rstrip()
 
 
 class Pane:
@@ -436,15 +431,11 @@ class PaneTest(unittest.TestCase):
 
     @staticmethod
     def wait_for_report(pane, text, seconds=WAIT_SECONDS):
-        """Waits until the report of text is drawn to its last line, "Press a key", which
-        is on row 17, or one or two rows lower for a text of 80 or more characters. Rows a
-        report shows as the one before did are not sent again, and a capture may catch a
-        frame half written, so the length rows are waited for too."""
-        extra = (len(text) >= 80) + (len(text) > 80)
-        rows = {9: " " + text} if len(text) < 80 else {10: text[:80]}
-        rows.update({12 + extra: f" {len(text)}", 14 + extra: f" {len(text):X} in hexdecimal.",
-                     17 + extra: "Press a key"})
-        return pane.wait_for(lambda s: all(s.text(row) == line for row, line in rows.items()),
+        """Waits until the report of text is drawn from its text to its last line, "Press a
+        key". Rows a report shows as the one before did are not sent again, and a capture
+        may catch a frame half written, so every row under the text is waited for too."""
+        rows = model_rows(report("quenchip", 0, text))
+        return pane.wait_for(lambda s: all(s.text(r) == rows[r - 1][0] for r in range(9, min(s.height, len(rows)) + 1)),
                              f"the report of {text!r}", seconds)
 
     def assert_ended(self, pane, ending="exit 0", seconds=WAIT_SECONDS):

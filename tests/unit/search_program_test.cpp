@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/fake_memory.hpp"
+#include "support/screen_file.hpp"
 #include "support/test_device.hpp"
 
 namespace quenlix {
@@ -15,70 +16,48 @@ namespace {
 
 using support::colouredAs;
 using support::FakeMemory;
+using support::modelScreen;
+using support::ModelScreen;
 using support::padded;
 using support::plainWords;
+using support::programWords;
 using support::rowColours;
 using support::rowText;
 using support::TestDevice;
 
-std::string str(Text text) { return std::string(text.chars, text.length); }
-
-// What one row should show: text from column, all in one colour (a hexadecimal digit).
-struct Row {
-    int row;
-    std::string text;
-    char colour;
-    int column = 1;
-};
-
-// Compares every row of the screen, text and colour; rows not listed must be blank.
-void expectScreen(const Screen& screen, const std::vector<Row>& rows, const std::string& what) {
+// Compares every row of the screen, text and colour, with the model's.
+void expectScreen(const Screen& screen, const ModelScreen& model, const std::string& what) {
     for (int r = 1; r <= screenRows; ++r) {
-        std::string text = padded("");
-        std::string colours = colouredAs("", '0');
-        for (const Row& row : rows) {
-            if (row.row != r) continue;
-            text = padded(std::string(static_cast<std::size_t>(row.column - 1), ' ') + row.text);
-            colours = colouredAs(row.text, row.colour, static_cast<std::size_t>(row.column));
-        }
-        EXPECT_EQ(rowText(screen, r), text) << what << ", row " << r;
-        EXPECT_EQ(rowColours(screen, r), colours) << what << ", row " << r;
+        const auto index = static_cast<std::size_t>(r - 1);
+        EXPECT_EQ(rowText(screen, r), model.text[index]) << what << ", row " << r;
+        EXPECT_EQ(rowColours(screen, r), model.colours[index]) << what << ", row " << r;
     }
 }
 
-char colourDigit(int colour) { return "0123456789ABCDEF"[colour]; }
+ModelScreen blankScreen() {
+    return {std::vector<std::string>(screenRows, padded("")),
+            std::vector<std::string>(screenRows, colouredAs("", '0'))};
+}
 
-// Each program's own texts, as the programs must show them.
+// The screen that waits at the report of text at offsetHex, with glyph in row 1.
+ModelScreen reportScreen(const char* program, const std::string& offsetHex, const std::string& text, bool first = false,
+                         const std::string& glyph = "") {
+    return modelScreen("report", program, {{{"offset", offsetHex}, {"text", text}, {"glyph", glyph}}, {}, first});
+}
+
+// The search screen between reports, with glyph in row 1.
+ModelScreen searchScreen(const char* program, const std::string& glyph = "") {
+    return modelScreen("header", program, {{{"glyph", glyph}}, {}, false});
+}
+
 struct Program {
     const char* name;
     const ScanProfile* profile;
     std::uint16_t segment;
-    const char* locationPrefix;
-    const char* searchingLine;
-    const char* noteLine;
-    const char* completionLine;
-    const char* titleLine;
-    const char* titleExtraLine;
 };
 
-const Program quenlow{"quenlow",
-                      &quenlowProfile,
-                      0xFFFF,
-                      "***FFFF:",
-                      "Searching the RAM area for messages...",
-                      "Note:  all messages aren't always accurate...",
-                      "RAM Scan Complete.",
-                      "            Ram Area Quenlix version 1.01",
-                      "It only searches one segment: FFFF (hex) - finds tons of DOS messages!"};
-const Program quenchip{"quenchip",
-                       &quenchipProfile,
-                       0xF000,
-                       "***F000:",
-                       "Searching the ROM-BIOS for messages...",
-                       "",
-                       "ROMBIOS Scan Complete.",
-                       "            ROM-BIOS Quenlix version 1.01",
-                       ""};
+const Program quenlow{"quenlow", &quenlowProfile, 0xFFFF};
+const Program quenchip{"quenchip", &quenchipProfile, 0xF000};
 
 class SearchTest : public ::testing::Test {
 protected:
@@ -102,17 +81,10 @@ class ProgramTest : public SearchTest, public ::testing::WithParamInterface<Prog
 protected:
     const Program& program() const { return GetParam(); }
     const ScanProfile& profile() const { return *GetParam().profile; }
-    bool hasNote() const { return *GetParam().noteLine != 0; }
+    bool hasNote() const { return !programWords(GetParam().name)["note"].empty(); }
 
-    std::vector<Row> titleRows(int c1, int c2) const {
-        std::vector<Row> rows{
-            {2, program().titleLine, colourDigit(c1)},
-            {5, "This program will search your PC's chips for hidden messages!", colourDigit(c2), 2},
-            {24, "Press a key...", '7'},
-            {25, str(creditLine), '7'},
-        };
-        if (*program().titleExtraLine != 0) rows.push_back({6, program().titleExtraLine, colourDigit(c2), 2});
-        return rows;
+    ModelScreen titleScreen(int titleColour, int clockColour) const {
+        return modelScreen("title", GetParam().name, {{}, {{"title", titleColour}, {"clock", clockColour}}});
     }
 };
 
@@ -144,9 +116,9 @@ TEST_P(ProgramTest, TitlePassesFlashTheTitleLineAndFollowTheClockBelowIt) {
     ASSERT_EQ(device.pollScreens.size(), 6u);
     EXPECT_EQ(device.clockReads, 6);
     for (std::size_t i = 0; i < 6; ++i)
-        expectScreen(device.pollScreens[i], titleRows(passes[i].titleColour, passes[i].clockColour),
+        expectScreen(device.pollScreens[i], titleScreen(passes[i].titleColour, passes[i].clockColour),
                      "pass " + std::to_string(i + 1));
-    expectScreen(device.shown(), {}, "after the title");
+    expectScreen(device.shown(), blankScreen(), "after the title");
     expectCursor(1, 1);
 }
 
@@ -157,8 +129,8 @@ TEST_P(ProgramTest, AKeyAlreadyWaitingEndsTheTitleAfterOneWholePass) {
     run.showTitleScreen(profile());
     EXPECT_EQ(device.polls, 1);
     ASSERT_EQ(device.pollScreens.size(), 1u);
-    expectScreen(device.pollScreens[0], titleRows(10, 13), "the only pass");
-    expectScreen(device.shown(), {}, "after the title");
+    expectScreen(device.pollScreens[0], titleScreen(10, 13), "the only pass");
+    expectScreen(device.shown(), blankScreen(), "after the title");
     EXPECT_TRUE(device.keys.empty());
 }
 
@@ -170,7 +142,7 @@ TEST_P(ProgramTest, AKeyTypedDuringAPassIsTakenOnlyWhenThePassIsDone) {
     run.showTitleScreen(profile());
     EXPECT_EQ(device.polls, 3);
     ASSERT_EQ(device.pollScreens.size(), 3u);
-    expectScreen(device.pollScreens[2], titleRows(9, 1), "the pass the key came in");
+    expectScreen(device.pollScreens[2], titleScreen(9, 1), "the pass the key came in");
     EXPECT_TRUE(device.keys.empty());
 }
 
@@ -178,9 +150,7 @@ TEST_P(ProgramTest, HeaderShowsTheSearchingLineAndNoteAndStartsTheWalkAtZero) {
     startProgram();
     run.position = 777;
     run.showSearchHeader(profile());
-    std::vector<Row> rows{{2, program().searchingLine, 'F'}};
-    if (hasNote()) rows.push_back({6, program().noteLine, 'F'});
-    expectScreen(device.shown(), rows, "header");
+    expectScreen(device.shown(), modelScreen("header", program().name, {{{"glyph", ""}}, {}, true}), "header");
     if (hasNote()) {
         expectCursor(7, 1);
     } else {
@@ -198,13 +168,9 @@ TEST_P(ProgramTest, ARunThatFindsNothingEndsOnTheCompletionScreenWithStatus0) {
     EXPECT_EQ(device.shown().mode, 0);
     EXPECT_EQ(device.polls, 1);
     EXPECT_TRUE(device.waitScreens.empty());
-    expectScreen(device.shown(),
-                 {{2, program().completionLine, '7'},
-                  {4, str(dedicationLines[0]), '7'},
-                  {5, str(dedicationLines[1]), '7'},
-                  {7, str(contactLine), '7'}},
-                 "completion");
-    expectCursor(9, 1);
+    const ModelScreen completion = modelScreen("completion", program().name);
+    expectScreen(device.shown(), completion, "completion");
+    expectCursor(completion.cursorRow, completion.cursorColumn);
 }
 
 TEST_P(ProgramTest, TheWalkReadsEveryOffsetOnceInOrderAndReportsEachMessage) {
@@ -233,36 +199,11 @@ TEST_P(ProgramTest, TheWalkReadsEveryOffsetOnceInOrderAndReportsEachMessage) {
     ASSERT_EQ(device.waitScreens.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const Screen& report = device.waitScreens[i];
-        const std::string location = program().locationPrefix + std::string(expected[i].hex) + "***";
-        EXPECT_EQ(rowText(report, 5), padded(location)) << "report " << i;
-        EXPECT_EQ(rowText(report, 9), padded(" " + expected[i].text)) << "report " << i;
+        const ModelScreen model = reportScreen(program().name, expected[i].hex, expected[i].text);
+        EXPECT_EQ(rowText(report, 5), model.text[4]) << "report " << i;
+        EXPECT_EQ(rowText(report, 9), model.text[8]) << "report " << i;
     }
     EXPECT_EQ(device.modes, (std::vector<int>{8, 0}));
-}
-
-// A report screen below the search line, with nothing in rows 1 and 6. extraRows: the
-// rows text takes beyond row 9 (0 up to 79 characters, 1 for 80, 2 for 81 to 100).
-std::vector<Row> reportRows(const Program& program, const std::string& offsetHex, const std::string& text,
-                            const std::string& lengthHex, int extraRows) {
-    std::vector<Row> rows{
-        {2, program.searchingLine, 'F'},
-        {4, "Message found at chip segment/offset:", '4'},
-        {5, program.locationPrefix + offsetHex + "***", '4'},
-        {7, "The message reads:", '3'},
-    };
-    if (extraRows == 0) {
-        rows.push_back({9, " " + text, 'E'});
-    } else {
-        rows.push_back({9, " ", 'E'});
-        rows.push_back({10, text.substr(0, 80), 'E'});
-        if (text.size() > 80) rows.push_back({11, text.substr(80), 'E'});
-    }
-    rows.push_back({11 + extraRows, "Length is:", '3'});
-    rows.push_back({12 + extraRows, " " + std::to_string(text.size()) + " ", '3'});
-    rows.push_back({13 + extraRows, "or", '3'});
-    rows.push_back({14 + extraRows, " " + lengthHex + " in hexdecimal.", '3'});
-    rows.push_back({17 + extraRows, "Press a key", '7'});
-    return rows;
 }
 
 // One report, drawn by a scan step at offset in quenchip's walk.
@@ -271,8 +212,6 @@ struct ReportCase {
     std::uint16_t offset;
     std::string text;
     const char* offsetHex;
-    const char* lengthHex;
-    int extraRows;
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
@@ -289,9 +228,9 @@ TEST_P(ReportTest, ShowsWhereTheTextIsTheTextAndItsLengthThenRedrawsTheSearchLin
     run.scanStep(quenchipProfile, run.position);
 
     ASSERT_EQ(device.waitScreens.size(), 1u);
-    expectScreen(device.waitScreens[0], reportRows(quenchip, c.offsetHex, c.text, c.lengthHex, c.extraRows), "report");
+    expectScreen(device.waitScreens[0], reportScreen("quenchip", c.offsetHex, c.text), "report");
 
-    expectScreen(device.shown(), {{2, quenchip.searchingLine, 'F'}}, "after the keystroke");
+    expectScreen(device.shown(), searchScreen("quenchip"), "after the keystroke");
     expectCursor(4, 1);
     EXPECT_EQ(console.foreground(), 15);
     EXPECT_EQ(run.position, c.offset + c.text.size()) << "left where the extraction put it";
@@ -300,14 +239,14 @@ TEST_P(ReportTest, ShowsWhereTheTextIsTheTextAndItsLengthThenRedrawsTheSearchLin
 
 INSTANTIATE_TEST_SUITE_P(Search, ReportTest,
     ::testing::Values(
-        ReportCase{"shortestAtOffset0", 0x0000, "ab cd", "0", "5", 0},
-        ReportCase{"twelveAtOffset10", 0x000A, "Hello, world", "A", "C", 0},
-        ReportCase{"leadingSpace", 0x1234, " starts with a space", "1234", "14", 0},
-        ReportCase{"seventyNine", 0x0100, plainWords(79), "100", "4F", 0},
-        ReportCase{"eighty", 0x0200, plainWords(80), "200", "50", 1},
-        ReportCase{"eightyOne", 0x0300, plainWords(81), "300", "51", 2},
-        ReportCase{"hundred", 0xABCD, plainWords(100), "ABCD", "64", 2},
-        ReportCase{"atTheSegmentsEnd", 0xFFFA, "ab cde", "FFFA", "6", 0}),
+        ReportCase{"shortestAtOffset0", 0x0000, "ab cd", "0"},
+        ReportCase{"twelveAtOffset10", 0x000A, "Hello, world", "A"},
+        ReportCase{"leadingSpace", 0x1234, " starts with a space", "1234"},
+        ReportCase{"seventyNine", 0x0100, plainWords(79), "100"},
+        ReportCase{"eighty", 0x0200, plainWords(80), "200"},
+        ReportCase{"eightyOne", 0x0300, plainWords(81), "300"},
+        ReportCase{"hundred", 0xABCD, plainWords(100), "ABCD"},
+        ReportCase{"atTheSegmentsEnd", 0xFFFA, "ab cde", "FFFA"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SearchTest, TheQuenlowNoteStaysOnRow6InTheFirstReportOnly) {
@@ -319,13 +258,8 @@ TEST_F(SearchTest, TheQuenlowNoteStaysOnRow6InTheFirstReportOnly) {
     ASSERT_EQ(device.waitScreens.size(), 2u);
 
     // Step 101 finds the first message, 90 being the last glyph step; the second is step 188.
-    std::vector<Row> first = reportRows(quenlow, "64", "First message", "D", 0);
-    first.push_back({1, "-", 'F'});
-    first.push_back({6, quenlow.noteLine, 'F'});
-    expectScreen(device.waitScreens[0], first, "first report");
-    std::vector<Row> second = reportRows(quenlow, "C8", "Second message", "E", 0);
-    second.push_back({1, "/", 'F'});
-    expectScreen(device.waitScreens[1], second, "second report");
+    expectScreen(device.waitScreens[0], reportScreen("quenlow", "64", "First message", true, "-"), "first report");
+    expectScreen(device.waitScreens[1], reportScreen("quenlow", "C8", "Second message", false, "/"), "second report");
 }
 
 TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
@@ -354,7 +288,7 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
             EXPECT_EQ(run.spinnerCount.value(), 1) << "270 is never kept";
         }
     }
-    expectScreen(device.shown(), {{1, "/", 'F'}, {2, quenchip.searchingLine, 'F'}}, "after 600 steps");
+    expectScreen(device.shown(), searchScreen("quenchip", "/"), "after 600 steps");
 }
 
 TEST_F(SearchTest, TheGlyphOfAStepThatFindsAMessageStaysDuringItsReport) {

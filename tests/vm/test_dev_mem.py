@@ -1,7 +1,7 @@
 """The host programs on a real /dev/mem: a QEMU PC with SeaBIOS boots Debian's kernel and
 the test initramfs, and the programs run, as root and as a user, on its serial console.
-quenchip's reports are checked against the rules applied to the machine's own F000
-(saved through QEMU's monitor) and against the screen model over the same bytes. Each
+quenchip's screens are checked against the screen models over the machine's own F000
+(saved through QEMU's monitor). Each
 test class boots a machine of its own; ctest runs each class as a test. Skipped, saying
 why, where QEMU cannot start a machine on this host at all."""
 import hashlib
@@ -9,11 +9,10 @@ import sys
 import unittest
 
 import vm
-from support.messages import expected_messages, report_rows
-from support.screen_model import model, model_rows
-from support.tmux import coloured, program
+from support.messages import expected_messages
+from support.screens import model, model_rows
+from support.tmux import program
 
-SEARCHING = "Searching the ROM-BIOS for messages..."
 INSTEAD = "; use --image FILE or --rom FILE instead"
 NOT_PERMITTED = "cannot read this machine's memory: opening /dev/mem is not permitted (it needs root, and a kernel that allows it)"
 KERNEL_REFUSES = ("cannot read this machine's memory: opening /dev/mem is not permitted even to root: this kernel "
@@ -69,9 +68,6 @@ class WalkTest(MachineTest):
         the console shows, 0 for none); stop_at_title, when given, is called with quenchip
         stopped at its title by Ctrl-Z, before fg resumes it and gives its exit status."""
         print(f"\n{len(self.messages)} reports in the machine's F000", file=sys.stderr)
-        self.assertEqual([model_rows(w)[4][0] for w in self.model["waits"]],
-                         [f"***F000:{offset:X}***" for offset, _ in self.messages],
-                         "the model reports where the rules find a message")
         pane = self.machine.pane
         self.machine.type(f"TERM={self.term} quenchip" + ("" if stop_at_title else '; echo "[exit $?]"'))
         title = model_rows(self.model["title"])
@@ -88,20 +84,15 @@ class WalkTest(MachineTest):
                 self.assertEqual(screen.colours(row, colours), title[row - 1][1], f"colours of row {row}")
         pane.keys("x")
 
-        for number, ((offset, text), wait) in enumerate(zip(self.messages, self.model["waits"]), 1):
+        for number, ((offset, _), wait) in enumerate(zip(self.messages, self.model["waits"]), 1):
             expected = model_rows(wait)
             screen = pane.wait_for(lambda s: shows(s, expected), f"report {number}, of F000:{offset:X}")
             with self.subTest(report=number, offset=f"{offset:X}"):
-                # A text may end in spaces, which a screen's row does not show.
-                rows = {row: (line.rstrip(), colour)
-                        for row, (line, colour) in report_rows("***F000:", offset, text, SEARCHING).items()}
                 for row in range(2, 26):
-                    self.assertEqual(screen.text(row), rows.get(row, ("", 0))[0], f"row {row}")
+                    self.assertEqual(screen.text(row), expected[row - 1][0], f"row {row}")
                 if colours:
                     for row in range(1, 26):
                         self.assertEqual(screen.colours(row, colours), expected[row - 1][1], f"colours of row {row}")
-                    for row, (line, colour) in rows.items():
-                        self.assertEqual(screen.colours(row, colours), coloured(line, colour), f"colours of row {row}")
             pane.keys("x")
 
         final = model_rows(self.model["final"])[:8]

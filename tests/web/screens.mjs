@@ -1,7 +1,6 @@
-// What the page's screens show, read back and modelled independently of the code:
-// cells decoded from a canvas's pixels against the VGA BIOS's own 8 x 8 font (read here
-// from Debian's SeaVGABIOS), and the rows a report, the title and the completion screen
-// must hold, written from the programs' rules.
+// What the page's screens show, read back and compared with the screen models of
+// tests/screens (README.md there: the format): cells decoded from a canvas's pixels
+// against the VGA BIOS's own 8 x 8 font (read here from Debian's SeaVGABIOS).
 import fs from "node:fs";
 
 export const VGA_BIOS = process.env.QUENLIX_VGA_BIOS || "/usr/share/seabios/vgabios-stdvga.bin";
@@ -64,22 +63,66 @@ export function decodeCells(rgba, width, height) {
 export const rowText = (cells) => cells.map(([ch]) => ch).join("").trimEnd();
 // A row as "text|colours", the colour of each non-blank cell in hexadecimal, for whole-row comparisons.
 export const rowForm = (cells) => `${rowText(cells)}|${cells.filter(([ch]) => ch !== " ").map(([, c]) => c.toString(16)).join("")}`;
-const form = (text, colour) => `${text.trimEnd()}|${[...text.trimEnd()].filter((ch) => ch !== " ").map(() => colour.toString(16)).join("")}`;
 const BLANK = "|";
 
-export const PROFILES = {
-    quenchip: { segment: "F000", searching: "Searching the ROM-BIOS for messages...", note: "",
-        title: "            ROM-BIOS Quenlix version 1.01", titleExtra: "", completion: "ROMBIOS Scan Complete." },
-    quenlow: { segment: "FFFF", searching: "Searching the RAM area for messages...",
-        note: "Note:  all messages aren't always accurate...", title: "            Ram Area Quenlix version 1.01",
-        titleExtra: "It only searches one segment: FFFF (hex) - finds tons of DOS messages!", completion: "RAM Scan Complete." },
-};
-export const PROMPT = "This program will search your PC's chips for hidden messages!";
-export const PRESS = "Press a key...";
-export const CREDIT = "Quenlix 1.01 - reads the plain text that hides in your PC's memory chips";
-export const DEDICATIONS = ["Dedicated to everyone who ever wondered what their PC's chips have to say,",
-    "and to the people who quietly wrote those words into them."];
-export const CONTACT = "Questions, findings and fixes: see the README that comes with Quenlix.";
+const FOLDER = new URL("../screens/", import.meta.url);
+
+// The lines of a screen file as arrays of fields, quotes taken off the texts.
+const fields = (name) => fs.readFileSync(new URL(name, FOLDER), "latin1").split("\n")
+    .filter((line) => line && !line.startsWith("#"))
+    .map((line) => line.split("\t").map((field) => (field.startsWith('"') ? field.slice(1, -1) : field)));
+
+// The program's words, by name.
+export function profile(program) {
+    const [names, ...lines] = fields("profiles.tsv");
+    const column = names.indexOf(program);
+    return Object.fromEntries(lines.map((line) => [line[0], line[column]]));
+}
+
+function layout(name) {
+    const out = { rows: [], colours: {}, shifts: [], glyphs: "" };
+    for (const f of fields(`${name}.screen`)) {
+        if (f[0] === "colour") out.colours[f[1]] = [Number(f[2]), Number(f[3])];
+        else if (f[0] === "shift") out.shifts.push(f.slice(1, 4).map(Number));
+        else if (f[0] === "glyphs") out.glyphs = f[1];
+        else if (f[0] !== "cursor") out.rows.push(f);
+    }
+    return out;
+}
+
+// The screen of NAME.screen for program as 25 rows [text, colours]: each of its 80 cells
+// a character and its colour, [low, high] for a colour the run chooses, 0 for a blank
+// cell. words fill in the {words} beside the program's; first: the first report is still
+// to be answered.
+export function modelScreen(name, program, words = {}, first = false) {
+    const l = layout(name);
+    const values = { ...profile(program) };
+    const text = words.text;
+    if (text !== undefined) {
+        Object.assign(values, { length: String(text.length), "length-hex": text.length.toString(16).toUpperCase(),
+            "text-head": text.slice(0, 80), "text-tail": text.slice(80) });
+    }
+    Object.assign(values, words);
+    const length = text === undefined ? 0 : text.length;
+    const shift = l.shifts.reduce((sum, [low, high, rows]) => sum + (low <= length && length <= high ? rows : 0), 0);
+    const rows = Array.from({ length: 25 }, () => [Array(80).fill(" "), Array(80).fill(0)]);
+    for (const [rowField, column, colour, template, ...condition] of l.rows) {
+        if (condition[0] === "first" && !first) continue;
+        if (condition[0] === "length" && !(Number(condition[1]) <= length && length <= Number(condition[2]))) continue;
+        const row = parseInt(rowField, 10) + (rowField.endsWith("+") ? shift : 0);
+        const line = template.replace(/\{([a-z-]+)\}/g, (whole, word) => values[word] ?? whole);
+        const value = l.colours[colour] ?? parseInt(colour, 16);
+        [...line].forEach((ch, i) => {
+            rows[row - 1][0][Number(column) - 1 + i] = ch;
+            rows[row - 1][1][Number(column) - 1 + i] = value;
+        });
+    }
+    return rows.map(([chars, colours]) => [chars.join(""), colours]);
+}
+
+// A model's row as rowForm gives a shown one, for a row in one colour of its own.
+const modelForm = ([text, colours]) => `${text.trimEnd()}|${colours.slice(0, text.trimEnd().length)
+    .filter((_, i) => text[i] !== " ").map((c) => c.toString(16)).join("")}`;
 
 // A line of --list: { offset (hexadecimal digits, no leading zeros), length, text }.
 export function parseListing(text) {
@@ -92,30 +135,9 @@ export function parseListing(text) {
 // The rows 2 to 25 of the screen that waits at report number (from 1) of a message, as
 // rowForm gives them; row 1 holds the progress glyph or nothing, which reportMismatches checks.
 export function reportRows(program, message, number) {
-    const p = PROFILES[program];
-    const rows = Array(26).fill(BLANK);
-    rows[2] = form(p.searching, 15);
-    rows[4] = form("Message found at chip segment/offset:", 4);
-    rows[5] = form(`***${p.segment}:${message.offset}***`, 4);
-    if (number === 1 && p.note) rows[6] = form(p.note, 15);
-    rows[7] = form("The message reads:", 3);
-    let next = 9;
-    if (message.text.length <= 79) {
-        rows[9] = form(` ${message.text}`, 14);
-        next = 10;
-    } else {
-        rows[9] = BLANK; // the lone space of the report
-        rows[10] = form(message.text.slice(0, 80), 14);
-        next = 11;
-        if (message.text.length > 80) rows[next++] = form(message.text.slice(80), 14);
-    }
-    const after = next + 1;
-    rows[after] = form("Length is:", 3);
-    rows[after + 1] = form(` ${message.length} `, 3);
-    rows[after + 2] = form("or", 3);
-    rows[after + 3] = form(` ${message.length.toString(16).toUpperCase()} in hexdecimal.`, 3);
-    rows[after + 6] = form("Press a key", 7);
-    return rows;
+    const rows = modelScreen("report", program, { offset: message.offset, text: message.text,
+        length: String(message.length), "length-hex": message.length.toString(16).toUpperCase(), glyph: "" }, number === 1);
+    return [BLANK, ...rows.map(modelForm)];
 }
 
 // Where a report's screen differs from the model: [row, seen, expected] for each row.
@@ -123,7 +145,9 @@ export function reportMismatches(screen, program, message, number) {
     const expected = reportRows(program, message, number);
     const problems = [];
     const glyph = rowForm(screen[0]);
-    if (glyph !== BLANK && !/^[|/\\-]\|f$/.test(glyph)) problems.push([1, glyph, "a progress glyph in colour 15, or nothing"]);
+    const glyphs = layout("report").glyphs;
+    if (glyph !== BLANK && !(glyph.length === 3 && glyphs.includes(glyph[0]) && glyph.endsWith("|f")))
+        problems.push([1, glyph, "a progress glyph in colour 15, or nothing"]);
     for (let row = 2; row <= 25; ++row) {
         const seen = rowForm(screen[row - 1]);
         if (seen !== expected[row]) problems.push([row, seen, expected[row]]);
@@ -131,29 +155,25 @@ export function reportMismatches(screen, program, message, number) {
     return problems;
 }
 
-// Where a title screen differs: the texts in their rows, the title line in a colour 1 to
-// 14, the lines under it in one colour 1 to 15, the prompt and credit in 7.
+// Where a title screen differs: the texts in their rows, and each row in one colour, one
+// of those the model allows it.
 export function titleMismatches(screen, program) {
-    const p = PROFILES[program];
+    const model = modelScreen("title", program);
     const problems = [];
-    const lines = { 2: p.title, 5: ` ${PROMPT}`, 6: p.titleExtra ? ` ${p.titleExtra}` : "", 24: PRESS, 25: CREDIT };
     for (let row = 1; row <= 25; ++row) {
+        const [line, modelColours] = model[row - 1];
         const text = rowText(screen[row - 1]);
-        if (text !== (lines[row] ?? "")) problems.push([row, text, lines[row] ?? ""]);
+        if (text !== line.trimEnd()) problems.push([row, text, line.trimEnd()]);
         const colours = new Set(screen[row - 1].filter(([ch]) => ch !== " ").map(([, c]) => c));
-        const allowed = row === 2 ? [1, 14] : row === 5 || row === 6 ? [1, 15] : [7, 7];
-        if (colours.size > 1 || [...colours].some((c) => c < allowed[0] || c > allowed[1]))
-            problems.push([row, `colours ${[...colours]}`, `one colour from ${allowed[0]} to ${allowed[1]}`]);
+        const allowed = modelColours.find((c, i) => line[i] !== " ") ?? 0;
+        const [low, high] = Array.isArray(allowed) ? allowed : [allowed, allowed];
+        if (colours.size > 1 || [...colours].some((c) => c < low || c > high))
+            problems.push([row, `colours ${[...colours]}`, `one colour from ${low} to ${high}`]);
     }
     return problems;
 }
 
-// The completion screen's rows 1 to 25 as [text, colour] pairs, all in colour 7.
+// The completion screen's rows 1 to 25 as rowForm gives them.
 export function completionRows(program) {
-    const rows = Array(25).fill("");
-    rows[1] = PROFILES[program].completion;
-    rows[3] = DEDICATIONS[0];
-    rows[4] = DEDICATIONS[1];
-    rows[6] = CONTACT;
-    return rows.map((text) => form(text, 7));
+    return modelScreen("completion", program).map(modelForm);
 }
