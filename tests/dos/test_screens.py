@@ -85,9 +85,10 @@ class ScreensTest(SessionTest):
 class Quenchip(ScreensTest):
     program = "quenchip"
     segment = "F000"
-    # Slow enough that the walk up to the first report (about a million instructions, the
-    # first message at E00Eh) shows the header alone for a second.
-    cycles = "fixed 1000"
+    # Slow enough that the walk up to the first report (the first message at E00Eh) shows
+    # the header alone for about a second: at 1000 a millisecond, since the walk's runs became
+    # cheaper, a loaded host could miss it between the key and the first look.
+    cycles = "fixed 300"
 
     def test_title_search_header_reports_and_completion(self):
         self.assertNotEqual(self.model["waits"], [], "the model finds no message in DOSBox's F000")
