@@ -103,7 +103,8 @@ tests() {
     ctest --preset "$preset" -j "$jobs" --output-junit "$junit" >"$log" 2>&1 || rc=$?
     local lines=() problem=""
     if ctest --preset "$preset" --show-only=json-v1 >"$list" 2>>"$log" && [ -f "$junit" ]; then
-        mapfile -t lines < <(python3 scripts/ctest_report.py summary "$junit" "$list"; echo "status $?")
+        # (In the process substitution errexit holds: a failing report must still say its status.)
+        mapfile -t lines < <(python3 scripts/ctest_report.py summary "$junit" "$list" && echo "status 0" || echo "status $?")
         counted=${lines[-1]#status }
         unset 'lines[-1]'
     else
