@@ -68,7 +68,8 @@ struct Model {
 // Checks that the screen changes only with a present, and only in rows marked changed.
 class CheckingDevice final : public support::NullDevice {
 public:
-    void present(const Screen& screen, std::uint32_t changedRows) override {
+    void present(const Screen& screen, const ScreenChanges& changes) override {
+        const std::uint32_t changedRows = changes.rows();
         for (int r = 1; r <= screenRows; ++r)
             if (!sameRow(screen.cells, presented, r) && (changedRows & rowBit(r)) == 0)
                 violation("a row changed without being marked for the device");

@@ -155,9 +155,9 @@ void TerminalDevice::setKeyboardModes() {
     tcsetattr(keyboardFd_, TCSADRAIN, &modes);
 }
 
-void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
+void TerminalDevice::present(const Screen& screen, const ScreenChanges& changes) {
     screen_ = &screen;
-    rowsChanged_ |= changedRows;
+    rowsChanged_ |= changes.rows();
     serviceSignals();
     pacer_.changed();
     if (pacer_.due(monotonicNow())) showFrame();

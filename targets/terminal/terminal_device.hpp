@@ -29,7 +29,7 @@ public:
     ~TerminalDevice();
 
     void setMode(int mode) override;
-    void present(const Screen& screen, std::uint32_t changedRows) override;
+    void present(const Screen& screen, const ScreenChanges& changes) override;
     bool pollKey(Key& key) override;
     Key waitKey() override;
     ClockTime clockTime() override;

@@ -38,7 +38,7 @@ std::string screenJson(const Screen& screen) {
 
 class ModelDevice final : public support::NullDevice {
 public:
-    void present(const Screen& screen, std::uint32_t) override { shown = &screen; }
+    void present(const Screen& screen, const ScreenChanges&) override { shown = &screen; }
     bool pollKey(Key& key) override {
         if (title.empty()) title = screenJson(*shown);
         return NullDevice::pollKey(key);

@@ -59,9 +59,9 @@ CanvasDevice::CanvasDevice() { pageTakePicture(picture, pictureWidth, pictureHei
 
 void CanvasDevice::setMode(int mode) { mode_ = mode; }
 
-void CanvasDevice::present(const Screen& screen, std::uint32_t changedRows) {
+void CanvasDevice::present(const Screen& screen, const ScreenChanges& changes) {
     screen_ = &screen;
-    pendingRows_ |= changedRows;
+    pendingRows_ |= changes.rows();
 }
 
 bool CanvasDevice::pollKey(Key& key) {

@@ -28,7 +28,7 @@ public:
 
     void setMode(int mode) override;
     // Notes the rows; they are drawn and shown at the next key poll or wait.
-    void present(const Screen& screen, std::uint32_t changedRows) override;
+    void present(const Screen& screen, const ScreenChanges& changes) override;
     // A key the page has queued; else shows the screen, waits for the next of
     // pollsPerSecond turns (or a key) and looks once more, so a poll loop runs at most
     // that often and the page asks for no frame between its presents.
