@@ -70,8 +70,7 @@ void Console::refuse(const char* request, int a, int b) {
 
 void Console::present() {
     device_.present(screen_, changes_);
-    changes_.erased = 0;
-    changes_.runs = 0;
+    changes_.shown();
 }
 
 void Console::blankAll() {

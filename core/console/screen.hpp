@@ -58,6 +58,22 @@ struct ScreenChanges {
         if (from < first[r]) first[r] = static_cast<std::int8_t>(from);
         if (to > last[r]) last[r] = static_cast<std::int8_t>(to);
     }
+    // Takes in a later record: this one and then it, as one, for a device that shows
+    // several presents at once.
+    void add(const ScreenChanges& later) {
+        erased |= later.erased;
+        runs &= ~later.erased;
+        for (std::uint32_t rows = later.runs; rows != 0; rows &= rows - 1) {
+            const int r = __builtin_ctz(rows);
+            note(r, later.first[r], later.last[r]);
+        }
+        blank = later.blank;
+    }
+    // Forgets what was changed, once it is shown.
+    void shown() {
+        erased = 0;
+        runs = 0;
+    }
 };
 
 // Sets count cells (an even number) from first on to cell, two at a time in one store.
