@@ -147,6 +147,15 @@ void Console::write(Text text) {
     for (std::uint16_t i = 0; i < text.length; ++i) put(text[i]);
 }
 
+inline void Console::writeFirstCell(char ch) {
+    Cell& at = screen_.cells[row_ - 1][0];
+    const Cell cell{ch, static_cast<std::uint8_t>(foreground_)};
+    if (at == cell) return;
+    at = cell;
+    changes_.blank &= ~rowBit(row_);
+    changes_.note(row_ - 1, 0, 0);
+}
+
 void Console::writeLine(Text text) {
     Cell* cells = screen_.cells[row_ - 1];
     const auto fg = static_cast<std::uint8_t>(foreground_);
@@ -179,7 +188,10 @@ void Console::printLine(Text text) {
     if (column_ == 1 && row_ < screenRows - 1 && text.length <= screenColumns) {
         // From column 1, within the row and with no scroll, as every line of the programs'
         // screens is: write and lineEnd in one.
-        if (!text.empty()) writeLine(text);
+        if (text.length == 1)
+            writeFirstCell(text[0]);
+        else if (!text.empty())
+            writeLine(text);
         ++row_;
         present();
         return;

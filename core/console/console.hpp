@@ -103,6 +103,8 @@ private:
     // A text of at most a row from column 1 of a row below 24, the cursor left there;
     // only the cells that differ are recorded.
     void writeLine(Text text);
+    // writeLine of one character, as the walk's progress glyph is: a handful of instructions.
+    [[gnu::always_inline]] void writeFirstCell(char ch);
     void blankAll();
     static constexpr int refuseNoSecond = -32768 * 2;
     [[noreturn]] void refuse(const char* request, int a, int b);
