@@ -126,25 +126,32 @@ void Console::lineEnd() {
     row_ = screenRows - 1;
 }
 
-inline void Console::put(char ch) {
-    if (column_ > screenColumns) {
-        lineEnd();
-        changes_.blank &= ~rowBit(row_);
-    }
-    Cell& at = screen_.cells[row_ - 1][column_ - 1];
-    const Cell cell{ch, static_cast<std::uint8_t>(foreground_)};
-    if (!(at == cell)) {
-        at = cell;
-        changes_.note(row_ - 1, column_ - 1, column_ - 1);
-    }
-    ++column_;
-}
-
 void Console::write(Text text) {
     if (column_ > 1 && text.length > screenColumns + 1 - column_) lineEnd();
     if (text.empty()) return;
     changes_.blank &= ~rowBit(row_);
-    for (std::uint16_t i = 0; i < text.length; ++i) put(text[i]);
+    const auto fg = static_cast<std::uint8_t>(foreground_);
+    // The columns changed in the cursor's row, noted once the text leaves the row or ends.
+    int first = -1;
+    int last = 0;
+    for (std::uint16_t i = 0; i < text.length; ++i) {
+        if (column_ > screenColumns) {
+            // A character after column 80 ends the line first.
+            if (first >= 0) changes_.note(row_ - 1, first, last);
+            first = -1;
+            lineEnd();
+            changes_.blank &= ~rowBit(row_);
+        }
+        Cell& at = screen_.cells[row_ - 1][column_ - 1];
+        const Cell cell{text[i], fg};
+        if (!(at == cell)) {
+            at = cell;
+            if (first < 0) first = column_ - 1;
+            last = column_ - 1;
+        }
+        ++column_;
+    }
+    if (first >= 0) changes_.note(row_ - 1, first, last);
 }
 
 inline void Console::writeFirstCell(char ch) {
@@ -152,8 +159,12 @@ inline void Console::writeFirstCell(char ch) {
     const Cell cell{ch, static_cast<std::uint8_t>(foreground_)};
     if (at == cell) return;
     at = cell;
-    changes_.blank &= ~rowBit(row_);
-    changes_.note(row_ - 1, 0, 0);
+    // note(row, 0, 0), where column 0 is always the run's first.
+    const std::uint32_t bit = rowBit(row_);
+    changes_.blank &= ~bit;
+    if ((changes_.runs & bit) == 0) changes_.last[row_ - 1] = 0;
+    changes_.runs |= bit;
+    changes_.first[row_ - 1] = 0;
 }
 
 void Console::writeLine(Text text) {

@@ -98,8 +98,6 @@ private:
     void present();
     void write(Text text);
     void lineEnd();
-    // One character at the cursor; a cursor past column 80 ends the line first.
-    [[gnu::always_inline]] void put(char ch);
     // A text of at most a row from column 1 of a row below 24, the cursor left there;
     // only the cells that differ are recorded.
     void writeLine(Text text);

@@ -47,7 +47,7 @@ struct ScreenChanges {
     // The rows that show something new.
     constexpr std::uint32_t rows() const { return erased | runs; }
     // Columns from to to of row r (from 0) were written with cells that differ.
-    [[gnu::always_inline]] void note(int r, int from, int to) {
+    void note(int r, int from, int to) {
         const std::uint32_t bit = 1u << r;
         if ((runs & bit) == 0) {
             runs |= bit;
