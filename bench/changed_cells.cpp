@@ -25,7 +25,7 @@ public:
         shownBlank();
         colour_ = -1;  // a mode change resets the terminal's attributes
     }
-    void present(const Screen& screen, std::uint32_t) override { screen_ = &screen; }
+    void present(const Screen& screen, const ScreenChanges&) override { screen_ = &screen; }
     bool pollKey(Key& key) override {
         see();
         return InstantDevice::pollKey(key);

@@ -2,7 +2,7 @@
 // numbers, clears and mode changes decoded from the fuzzer's bytes, against a small
 // model of the grid. After every operation the cursor is inside the grid (or just past
 // column 80), row 25 has changed only by a write that began on it, and everything that
-// changed was presented with its row marked.
+// changed was presented in the record of changes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,13 +65,26 @@ struct Model {
     }
 };
 
-// Checks that the screen changes only with a present, and only in rows marked changed.
+// Checks that the screen changes only with a present, and only as its record of changes
+// says: the screen presented before, its erased rows blanked and its runs copied, is the
+// screen; the rows noted blank hold only blank cells.
 class CheckingDevice final : public support::NullDevice {
 public:
-    void present(const Screen& screen, std::uint32_t changedRows) override {
-        for (int r = 1; r <= screenRows; ++r)
-            if (!sameRow(screen.cells, presented, r) && (changedRows & rowBit(r)) == 0)
-                violation("a row changed without being marked for the device");
+    void present(const Screen& screen, const ScreenChanges& changes) override {
+        for (int r = 0; r < screenRows; ++r) {
+            const bool erased = (changes.erased & (1u << r)) != 0;
+            const bool run = (changes.runs & (1u << r)) != 0;
+            if (run)
+                require(0 <= changes.first[r] && changes.first[r] <= changes.last[r] && changes.last[r] < screenColumns,
+                        "a run outside its row");
+            for (int c = 0; c < screenColumns; ++c) {
+                const Cell& now = screen.cells[r][c];
+                if ((changes.blank & (1u << r)) != 0) require(now == blankCell, "a row noted blank holds a text");
+                if (run && changes.first[r] <= c && c <= changes.last[r]) continue;
+                const Cell& was = erased ? blankCell : presented[r][c];
+                if (!(now == was)) violation("a cell changed outside the record of changes");
+            }
+        }
         std::memcpy(presented, screen.cells, sizeof presented);
     }
     bool pollKey(Key&) override { return false; }

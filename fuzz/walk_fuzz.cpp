@@ -178,7 +178,7 @@ public:
     CheckingDevice(const ModelWalk& model, const ScanProfile& profile) : model_(model), profile_(profile) {}
 
     void setMode(int mode) override { modes.push_back(mode); }
-    void present(const Screen& screen, std::uint32_t) override { shown_ = &screen; }
+    void present(const Screen& screen, const ScreenChanges&) override { shown_ = &screen; }
     bool pollKey(Key& key) override {
         ++polls;
         key = anyKey;

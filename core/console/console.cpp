@@ -69,24 +69,18 @@ void Console::refuse(const char* request, int a, int b) {
 }
 
 void Console::present() {
-    device_.present(screen_, changedRows_);
-    changedRows_ = 0;
-    screen_.changedFrom = screenColumns;
-    screen_.changedTo = -1;
-}
-
-void Console::wholeRowsChanged() {
-    screen_.changedFrom = 0;
-    screen_.changedTo = screenColumns - 1;
+    device_.present(screen_, changes_);
+    changes_.shown();
 }
 
 void Console::blankAll() {
-    // Only the rows that may hold a text need blanking.
-    for (std::uint32_t rows = ~screen_.blankRows & allRows; rows != 0; rows &= rows - 1)
-        fillRow(screen_.cells[__builtin_ctz(rows)]);
-    screen_.blankRows = allRows;
-    changedRows_ = allRows;
-    wholeRowsChanged();
+    // Only the rows that may hold a text need blanking, or erasing on the display; the
+    // runs written before are blank now.
+    const std::uint32_t holding = ~changes_.blank & allRows;
+    for (std::uint32_t rows = holding; rows != 0; rows &= rows - 1) fillRow(screen_.cells[__builtin_ctz(rows)]);
+    changes_.erased |= holding;
+    changes_.runs = 0;
+    changes_.blank = allRows;
     row_ = 1;
     column_ = 1;
 }
@@ -96,6 +90,7 @@ void Console::setScreenMode(int mode) {
     device_.setMode(mode);
     screen_.mode = mode;
     blankAll();
+    changes_.erased = allRows;  // a new mode shows every row anew
     foreground_ = mode == graphicsMode ? brightWhite : lightGrey;
     present();
 }
@@ -120,36 +115,79 @@ void Console::lineEnd() {
         for (int c = 0; c < screenColumns; ++c) screen_.cells[r][c] = screen_.cells[r + 1][c];
     fillRow(screen_.cells[screenRows - 2]);
     const std::uint32_t scrolled = firstRows(screenRows - 1);
-    screen_.blankRows = (screen_.blankRows & ~scrolled) | ((screen_.blankRows >> 1) & firstRows(screenRows - 2)) |
-                        rowBit(screenRows - 1);
-    changedRows_ |= scrolled;
-    wholeRowsChanged();
+    changes_.blank =
+        (changes_.blank & ~scrolled) | ((changes_.blank >> 1) & firstRows(screenRows - 2)) | rowBit(screenRows - 1);
+    // Every scrolled row anew: erased where it is blank now, else written whole.
+    const std::uint32_t blanked = changes_.blank & scrolled;
+    changes_.erased |= blanked;
+    changes_.runs &= ~blanked;
+    for (std::uint32_t rows = scrolled & ~blanked; rows != 0; rows &= rows - 1)
+        changes_.note(__builtin_ctz(rows), 0, screenColumns - 1);
     row_ = screenRows - 1;
-}
-
-inline void Console::put(char ch) {
-    if (column_ > screenColumns) {
-        lineEnd();
-        wholeRowsChanged();  // the text goes on in the next row
-        changedRows_ |= rowBit(row_);
-        screen_.blankRows &= ~rowBit(row_);
-    }
-    screen_.cells[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(foreground_)};
-    ++column_;
 }
 
 void Console::write(Text text) {
     if (column_ > 1 && text.length > screenColumns + 1 - column_) lineEnd();
     if (text.empty()) return;
-    const auto from = static_cast<std::int8_t>(column_ - 1);
-    changedRows_ |= rowBit(row_);
-    screen_.blankRows &= ~rowBit(row_);
-    for (std::uint16_t i = 0; i < text.length; ++i) put(text[i]);
-    // The columns written, in the row the text ended in (a text that went on in the next
-    // row has made the hint whole rows).
-    const auto to = static_cast<std::int8_t>(column_ - 2);
-    if (from < screen_.changedFrom) screen_.changedFrom = from;
-    if (to > screen_.changedTo) screen_.changedTo = to;
+    changes_.blank &= ~rowBit(row_);
+    const auto fg = static_cast<std::uint8_t>(foreground_);
+    // The columns changed in the cursor's row, noted once the text leaves the row or ends.
+    int first = -1;
+    int last = 0;
+    for (std::uint16_t i = 0; i < text.length; ++i) {
+        if (column_ > screenColumns) {
+            // A character after column 80 ends the line first.
+            if (first >= 0) changes_.note(row_ - 1, first, last);
+            first = -1;
+            lineEnd();
+            changes_.blank &= ~rowBit(row_);
+        }
+        Cell& at = screen_.cells[row_ - 1][column_ - 1];
+        const Cell cell{text[i], fg};
+        if (!(at == cell)) {
+            at = cell;
+            if (first < 0) first = column_ - 1;
+            last = column_ - 1;
+        }
+        ++column_;
+    }
+    if (first >= 0) changes_.note(row_ - 1, first, last);
+}
+
+inline void Console::writeFirstCell(char ch) {
+    Cell& at = screen_.cells[row_ - 1][0];
+    const Cell cell{ch, static_cast<std::uint8_t>(foreground_)};
+    if (at == cell) return;
+    at = cell;
+    // note(row, 0, 0), where column 0 is always the run's first.
+    const std::uint32_t bit = rowBit(row_);
+    changes_.blank &= ~bit;
+    if ((changes_.runs & bit) == 0) changes_.last[row_ - 1] = 0;
+    changes_.runs |= bit;
+    changes_.first[row_ - 1] = 0;
+}
+
+void Console::writeLine(Text text) {
+    Cell* cells = screen_.cells[row_ - 1];
+    const auto fg = static_cast<std::uint8_t>(foreground_);
+    const int r = row_ - 1;
+    if ((changes_.blank & rowBit(row_)) != 0) {
+        // Over a blank row, as a report's lines go, the whole text is the run.
+        changes_.blank &= ~rowBit(row_);
+        for (std::uint16_t i = 0; i < text.length; ++i) cells[i] = Cell{text[i], fg};
+        changes_.note(r, 0, text.length - 1);
+        return;
+    }
+    int first = -1;
+    int last = 0;
+    for (std::uint16_t i = 0; i < text.length; ++i) {
+        const Cell cell{text[i], fg};
+        if (cells[i] == cell) continue;
+        cells[i] = cell;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first >= 0) changes_.note(r, first, last);
 }
 
 void Console::printText(Text text) {
@@ -161,16 +199,10 @@ void Console::printLine(Text text) {
     if (column_ == 1 && row_ < screenRows - 1 && text.length <= screenColumns) {
         // From column 1, within the row and with no scroll, as every line of the programs'
         // screens is: write and lineEnd in one.
-        if (!text.empty()) {
-            Cell* cells = screen_.cells[row_ - 1];
-            for (std::uint16_t i = 0; i < text.length; ++i)
-                cells[i] = Cell{text[i], static_cast<std::uint8_t>(foreground_)};
-            changedRows_ |= rowBit(row_);
-            screen_.blankRows &= ~rowBit(row_);
-            const auto to = static_cast<std::int8_t>(text.length - 1);
-            screen_.changedFrom = 0;
-            if (to > screen_.changedTo) screen_.changedTo = to;
-        }
+        if (text.length == 1)
+            writeFirstCell(text[0]);
+        else if (!text.empty())
+            writeLine(text);
         ++row_;
         present();
         return;

@@ -94,21 +94,22 @@ public:
     int foreground() const { return foreground_; }
 
 private:
-    // Hands the device the model and the rows changed since the last present.
+    // Hands the device the model and the record of what changed since the last present.
     void present();
     void write(Text text);
     void lineEnd();
-    // One character at the cursor; a cursor past column 80 ends the line first.
-    [[gnu::always_inline]] void put(char ch);
+    // A text of at most a row from column 1 of a row below 24, the cursor left there;
+    // only the cells that differ are recorded.
+    void writeLine(Text text);
+    // writeLine of one character, as the walk's progress glyph is: a handful of instructions.
+    [[gnu::always_inline]] void writeFirstCell(char ch);
     void blankAll();
-    // The screen's column hint for a change that may reach across whole rows.
-    void wholeRowsChanged();
     static constexpr int refuseNoSecond = -32768 * 2;
     [[noreturn]] void refuse(const char* request, int a, int b);
 
     Device& device_;
     Screen screen_;
-    std::uint32_t changedRows_ = 0;
+    ScreenChanges changes_;
     RandomSource random_;
     int row_ = 1;
     int column_ = 1;

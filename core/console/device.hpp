@@ -32,11 +32,11 @@ public:
     // the mode calls fail().
     virtual void setMode(int mode) = 0;
 
-    // The screen model changed in changedRows (a set of rowBit()s) since the last present.
-    // The device shows it now or within a frame, and always before it waits for a key.
-    // The Console passes the same Screen every time, so the device may keep a reference
-    // to it until the next call.
-    virtual void present(const Screen& screen, std::uint32_t changedRows) = 0;
+    // The screen model changed since the last present as changes records it. The device
+    // shows it now or within a frame, and always before it waits for a key. The Console
+    // passes the same Screen every time, so the device may keep a reference to it until
+    // the next call; changes holds only until the call returns.
+    virtual void present(const Screen& screen, const ScreenChanges& changes) = 0;
 
     // Takes one waiting keystroke whole and returns true, or returns false when none
     // waits. May wait up to the next frame before it returns false.

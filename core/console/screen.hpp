@@ -25,17 +25,55 @@ inline constexpr std::uint32_t allRows = firstRows(screenRows);
 struct Screen {
     int mode = -1;  // 8 (graphics), 0 (text), -1 before the first setScreenMode
     Cell cells[screenRows][screenColumns]{};
-    // A hint for devices that compare cells: the columns (from 0, changedFrom > changedTo
-    // for none) outside which no row of the next present's changed rows has changed; the
-    // whole row after a clear or a scroll.
-    std::int8_t changedFrom = 0;
-    std::int8_t changedTo = screenColumns - 1;
-    // The rows known to hold only blankCell, as a clear leaves them and until a text is
-    // written in one (a set of rowBit()s): devices that erase rows need not look at them.
-    std::uint32_t blankRows = 0;
 
     // Rows and columns count from 1; callers stay in range.
     constexpr const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+};
+
+// What the Console changed in the screen model since the last present, recorded as it
+// wrote: first the rows in `erased` are to show nothing (a clear or a scroll blanked them),
+// then in each row of `runs` the cells of columns first to last (from 0) are to show what
+// the model holds. Every other cell is as the last present left it. Rows count from 0 in
+// first and last; the sets are of rowBit()s.
+struct ScreenChanges {
+    std::uint32_t erased = 0;
+    std::uint32_t runs = 0;
+    // The rows known to hold only blankCell (as a clear leaves them, until a text is
+    // written in one): devices that erase rows need not look at them.
+    std::uint32_t blank = 0;
+    std::int8_t first[screenRows]{};  // only for the rows in runs
+    std::int8_t last[screenRows]{};
+
+    // The rows that show something new.
+    constexpr std::uint32_t rows() const { return erased | runs; }
+    // Columns from to to of row r (from 0) were written with cells that differ.
+    void note(int r, int from, int to) {
+        const std::uint32_t bit = 1u << r;
+        if ((runs & bit) == 0) {
+            runs |= bit;
+            first[r] = static_cast<std::int8_t>(from);
+            last[r] = static_cast<std::int8_t>(to);
+            return;
+        }
+        if (from < first[r]) first[r] = static_cast<std::int8_t>(from);
+        if (to > last[r]) last[r] = static_cast<std::int8_t>(to);
+    }
+    // Takes in a later record: this one and then it, as one, for a device that shows
+    // several presents at once.
+    void add(const ScreenChanges& later) {
+        erased |= later.erased;
+        runs &= ~later.erased;
+        for (std::uint32_t rows = later.runs; rows != 0; rows &= rows - 1) {
+            const int r = __builtin_ctz(rows);
+            note(r, later.first[r], later.last[r]);
+        }
+        blank = later.blank;
+    }
+    // Forgets what was changed, once it is shown.
+    void shown() {
+        erased = 0;
+        runs = 0;
+    }
 };
 
 // Sets count cells (an even number) from first on to cell, two at a time in one store.

@@ -158,19 +158,32 @@ bool ScreenPainter::canWrite(int row, int column) const {
            (capabilities_.autoMarginsOff != nullptr && capabilities_.autoMarginsOn != nullptr);
 }
 
-void ScreenPainter::paint(const Cell (&cells)[screenRows][screenColumns], std::uint32_t rows) {
+void ScreenPainter::paintAll(const Cell (&cells)[screenRows][screenColumns]) {
+    ScreenChanges everyCell;
+    everyCell.erased = allRows;
+    paint(cells, everyCell);
+}
+
+void ScreenPainter::paint(const Cell (&cells)[screenRows][screenColumns], const ScreenChanges& changes) {
     for (int r = 0; r < shownRows_; ++r) {
-        if ((rows & rowBit(r + 1)) == 0) continue;
+        // Outside the columns the record names, the cells shown are the cells wanted.
+        int from = 0;
+        int to = shownColumns_ - 1;
+        if ((changes.erased & (1u << r)) == 0) {
+            if ((changes.runs & (1u << r)) == 0) continue;
+            from = changes.first[r];
+            if (changes.last[r] < to) to = changes.last[r];
+        }
         const Cell* wanted = cells[r];
         int inkEnd = shownColumns_;  // past the row's last cell that is not blank
         while (inkEnd > 0 && printable(wanted[inkEnd - 1].ch) == ' ') --inkEnd;
-        for (int c = 0; c < shownColumns_; ++c) {
+        for (int c = from; c <= to; ++c) {
             if (looksSame(shown_[r][c], wanted[c])) continue;
             if (!canWrite(r, c)) continue;
             if (c >= inkEnd && canErase()) {
                 // The rest of the row is blank: erase it where that is shorter than spaces.
                 int lastChange = c;
-                for (int k = c + 1; k < shownColumns_; ++k)
+                for (int k = c + 1; k <= to; ++k)
                     if (!looksSame(shown_[r][k], wanted[k])) lastChange = k;
                 if (static_cast<std::size_t>(lastChange - c + 1) > eraseCost_) {
                     moveTo(r, c);

@@ -43,8 +43,11 @@ public:
     // a blank screen. Black needs a terminal that erases in the background colour: on
     // others the next paint writes each of the grid's cells.
     void clear(bool black);
-    // Sends what differs between the cells shown and those of the given rows (rowBits).
-    void paint(const Cell (&cells)[screenRows][screenColumns], std::uint32_t rows);
+    // Sends what differs between the cells shown and those the record of changes names:
+    // its erased rows whole, its runs.
+    void paint(const Cell (&cells)[screenRows][screenColumns], const ScreenChanges& changes);
+    // Sends what differs between the cells shown and every cell.
+    void paintAll(const Cell (&cells)[screenRows][screenColumns]);
     // Puts the cursor at row, column (from 0, inside the terminal) the cheapest way.
     void moveTo(int row, int column);
     // Sets the terminal's own attributes again.

@@ -155,9 +155,9 @@ void TerminalDevice::setKeyboardModes() {
     tcsetattr(keyboardFd_, TCSADRAIN, &modes);
 }
 
-void TerminalDevice::present(const Screen& screen, std::uint32_t changedRows) {
+void TerminalDevice::present(const Screen& screen, const ScreenChanges& changes) {
     screen_ = &screen;
-    rowsChanged_ |= changedRows;
+    pending_.add(changes);
     serviceSignals();
     pacer_.changed();
     if (pacer_.due(monotonicNow())) showFrame();
@@ -170,17 +170,17 @@ void TerminalDevice::showFrame() {
         pacer_.shown(now, 0);
         return;
     }
-    std::uint32_t rows = rowsChanged_;
-    rowsChanged_ = 0;
     if (repaintDue_) {
         repaintDue_ = false;
         // A size the system does not know leaves the last one known.
         const TerminalSize size = currentTerminalSize();
         if (size.rowCount > 0 && size.columnCount > 0) painter_.setSize(size.rowCount, size.columnCount);
         painter_.clear(display_ == Display::full);
-        rows = allRows;
+        painter_.paintAll(screen_->cells);
+    } else {
+        painter_.paint(screen_->cells, pending_);
     }
-    painter_.paint(screen_->cells, rows);
+    pending_.shown();
     pacer_.shown(now, out_.size());
     out_.flush();
 }

@@ -29,7 +29,7 @@ public:
     ~TerminalDevice();
 
     void setMode(int mode) override;
-    void present(const Screen& screen, std::uint32_t changedRows) override;
+    void present(const Screen& screen, const ScreenChanges& changes) override;
     bool pollKey(Key& key) override;
     Key waitKey() override;
     ClockTime clockTime() override;
@@ -77,7 +77,7 @@ private:
     Display display_ = Display::none;
     bool terminalTaken_ = false;
     const Screen* screen_ = nullptr;
-    std::uint32_t rowsChanged_ = 0;  // rows that may differ from what is shown
+    ScreenChanges pending_;  // what changed since the frame last shown
     bool repaintDue_ = false;
     bool modeFrameHeld_ = false;  // a new mode's first frame waits for the first key poll, not a frame
 };

@@ -1,6 +1,6 @@
 // The BIOS device's update plan (display_update.hpp) against a display model written here:
 // what each erase and write leaves on a grid of cells as they look, and which calls a
-// present makes.
+// present of a record of changes makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,33 +35,24 @@ public:
 
     bool blanks(Cell cell) const { return graphics_ ? cell.ch == ' ' || cell.fg == 0 : cell == blankCell; }
     Cell look(Cell cell) const { return blanks(cell) ? blankCell : cell; }
-    int firstDifference(const Cell* a, const Cell* b, int count) const {
-        int i = 0;
-        while (i < count && a[i] == b[i]) ++i;
-        return i;
-    }
-    void erase(int top, int left, int bottom, int right) {
-        EXPECT_TRUE(0 <= top && top <= bottom && bottom < screenRows && 0 <= left && left <= right &&
-                    right < screenColumns)
-            << "erase " << top << "," << left << "-" << bottom << "," << right;
-        calls.push_back({'e', top, left, bottom, right});
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) looks[r][c] = blankCell;
+    void erase(int top, int bottom) {
+        EXPECT_TRUE(0 <= top && top <= bottom && bottom < screenRows) << "erase " << top << "-" << bottom;
+        calls.push_back({'e', top, 0, bottom, screenColumns - 1});
+        for (int r = top; r <= bottom; ++r) fillRow(looks[r]);
     }
     void writeOne(int row, int column, const Cell* cell) { write(row, column, cell, 1, false); }
-    void write(int row, int column, const Cell* cells, int count, bool overBlank) {
+    bool write(int row, int column, const Cell* cells, int count, bool overBlank) {
         EXPECT_GT(count, 0);
-        for (int i = 0; overBlank && i < count; ++i)
-            EXPECT_EQ(looks[row][column + i], blankCell)
-                << "a write said over blank cells where one shows, row " << row;
         EXPECT_LE(column + count, screenColumns);
+        for (int c = 0; overBlank && c < screenColumns; ++c)
+            EXPECT_EQ(looks[row][c], blankCell) << "a write said over a blank row where a cell shows, row " << row;
         calls.push_back({'w', row, column, row, column + count - 1});
+        bool shows = false;
         for (int i = 0; i < count; ++i) {
-            EXPECT_FALSE(blanks(cells[i]))
-                << "a write to a cell that shows nothing, row " << row << " column " << column + i;
-            EXPECT_FALSE(looks[row][column + i] == cells[i]) << "a cell written again as it looks, row " << row;
-            looks[row][column + i] = cells[i];
+            looks[row][column + i] = look(cells[i]);
+            shows = shows || !blanks(cells[i]);
         }
+        return shows;
     }
 
     Cell looks[screenRows][screenColumns];
@@ -75,46 +66,35 @@ class DisplayUpdateTest : public ::testing::Test {
 protected:
     void start(bool graphics) {
         display = std::make_unique<ModelDisplay>(graphics);
-        shown.reset();
+        shownBlank = allRows;
         screen = Screen{};
-        fillGrid(screen.cells);
+        changes = ScreenChanges{};
     }
-    // With hinted, the screen's column hint follows the writes as the Console keeps it;
-    // otherwise it always says whole rows.
+    // Writes text, recording the cells that change as the Console does.
     void put(int row, int column, const std::string& text, std::uint8_t fg) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            screen.cells[row][static_cast<std::size_t>(column) + i] = Cell{text[i], fg};
-        changed |= rowBit(row + 1);
-        screen.blankRows &= ~rowBit(row + 1);
-        if (!hinted) return;
-        if (column < screen.changedFrom) screen.changedFrom = static_cast<std::int8_t>(column);
-        const int last = column + static_cast<int>(text.size()) - 1;
-        if (last > screen.changedTo) screen.changedTo = static_cast<std::int8_t>(last);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int c = column + static_cast<int>(i);
+            const Cell cell{text[i], fg};
+            if (screen.cells[row][c] == cell) continue;
+            screen.cells[row][c] = cell;
+            changes.note(row, c, c);
+        }
     }
-    void wholeRows() {
-        screen.changedFrom = 0;
-        screen.changedTo = screenColumns - 1;
-    }
-    // Row r blanked, as the Console notes a blanked row.
+    // Row r blanked, as the Console records a clear.
     void blankRow(int r) {
         fillRow(screen.cells[r]);
-        screen.blankRows |= rowBit(r + 1);
+        changes.erased |= 1u << r;
+        changes.runs &= ~(1u << r);
     }
     void clear() {
-        fillGrid(screen.cells);
-        screen.blankRows = allRows;
-        changed = allRows;
-        wholeRows();
+        for (int r = 0; r < screenRows; ++r) blankRow(r);
     }
     // One present; returns its calls and checks the display shows the model.
     std::vector<Call> present() {
         display->calls.clear();
-        updateDisplay(*display, shown, screen, changed);
-        changed = 0;
-        if (hinted) {
-            screen.changedFrom = screenColumns;
-            screen.changedTo = -1;
-        }
+        updateDisplay(*display, shownBlank, screen, changes);
+        changes.erased = 0;
+        changes.runs = 0;
         for (int r = 0; r < screenRows; ++r)
             for (int c = 0; c < screenColumns; ++c)
                 EXPECT_EQ(display->looks[r][c], display->look(screen.cells[r][c])) << "row " << r << " column " << c;
@@ -122,30 +102,21 @@ protected:
     }
 
     std::unique_ptr<ModelDisplay> display;
-    ShownCells shown;
+    std::uint32_t shownBlank = allRows;
     Screen screen;
-    std::uint32_t changed = 0;
-    bool hinted = false;
+    ScreenChanges changes;
 };
 
-TEST_F(DisplayUpdateTest, ACharacterCallGoesOnlyToCellsThatAreToShowOne) {
-    struct Case {
-        bool graphics;
-        std::vector<Call> calls;
-    };
-    // A word, a space in the same colour, another word: the space is drawn only where its
-    // attribute shows.
-    const Case cases[] = {
-        {true, {{'w', 3, 0, 3, 6}, {'w', 3, 8, 3, 12}}},
-        {false, {{'w', 3, 0, 3, 12}}},
-    };
-    for (const Case& c : cases) {
-        start(c.graphics);
+TEST_F(DisplayUpdateTest, EachRunOfChangedCellsIsOneWrite) {
+    for (const bool graphics : {true, false}) {
+        start(graphics);
         put(3, 0, "Message found", 4);
-        EXPECT_EQ(present(), c.calls) << (c.graphics ? "graphics: " : "text: ") << describe(display->calls);
-        // The same again changes nothing.
+        EXPECT_EQ(present(), (std::vector<Call>{{'w', 3, 0, 3, 12}})) << describe(display->calls);
+        // The same again changes nothing; another colour of one word rewrites it alone.
         put(3, 0, "Message found", 4);
         EXPECT_EQ(present(), std::vector<Call>{});
+        put(3, 8, "found", 5);
+        EXPECT_EQ(present(), (std::vector<Call>{{'w', 3, 8, 3, 12}})) << describe(display->calls);
     }
 }
 
@@ -172,22 +143,20 @@ TEST_F(DisplayUpdateTest, RowsThatStillShowSomethingSplitTheErase) {
     present();
     blankRow(2);
     blankRow(6);
-    changed = rowBit(3) | rowBit(5) | rowBit(7);  // row 4 (index 4) is marked but unchanged
     EXPECT_EQ(present(), (std::vector<Call>{{'e', 2, 0, 2, 79}, {'e', 6, 0, 6, 79}})) << describe(display->calls);
 }
 
-TEST_F(DisplayUpdateTest, ShorterTextOverLongerRewritesWhatDiffersAndErasesTheRest) {
+TEST_F(DisplayUpdateTest, AClearedRowIsErasedBeforeTheRunWrittenInto) {
     start(true);
     put(5, 0, "***F000:1F39***", 4);
     present();
     blankRow(5);
     put(5, 0, "***F000:A***", 4);
-    EXPECT_EQ(present(), (std::vector<Call>{{'w', 5, 8, 5, 11}, {'e', 5, 12, 5, 14}})) << describe(display->calls);
+    EXPECT_EQ(present(), (std::vector<Call>{{'e', 5, 0, 5, 79}, {'w', 5, 0, 5, 11}})) << describe(display->calls);
 }
 
 TEST_F(DisplayUpdateTest, AFrameThatChangesOneCellTouchesThatCellAlone) {
     // The walk's glyph over a report line's row: drawn, replaced, then blanked.
-    hinted = true;
     start(true);
     put(0, 0, "|", 15);
     put(0, 10, "Searching", 15);
@@ -195,33 +164,26 @@ TEST_F(DisplayUpdateTest, AFrameThatChangesOneCellTouchesThatCellAlone) {
     put(0, 0, "/", 15);
     EXPECT_EQ(present(), (std::vector<Call>{{'w', 0, 0, 0, 0}})) << describe(display->calls);
     put(0, 0, " ", 15);
-    EXPECT_EQ(present(), (std::vector<Call>{{'e', 0, 0, 0, 0}})) << describe(display->calls);
-    put(0, 0, " ", 4);  // a space in another colour still shows nothing
-    EXPECT_EQ(present(), std::vector<Call>{});
+    EXPECT_EQ(present(), (std::vector<Call>{{'w', 0, 0, 0, 0}})) << describe(display->calls);
 }
 
 TEST_F(DisplayUpdateTest, RandomScreensInBothModesAlwaysEndAsTheModelLooks) {
-    // Texts, colours (black among them), clears and scrolls at random, with and without
-    // the column hint; present() checks the display after each, and the model display
-    // every call.
+    // Texts, colours (black among them), clears and scrolls at random; present() checks
+    // the display after each, and the model display every call.
     std::mt19937 random(20261222);
     for (int run = 0; run < 4; ++run) {
         const bool graphics = run % 2 == 0;
-        hinted = run >= 2;
         start(graphics);
         for (int step = 0; step < 3000; ++step) {
             const int what = static_cast<int>(random() % 20);
             if (what == 0) {
                 clear();
             } else if (what == 1) {
-                for (int r = 0; r < screenRows - 2; ++r)
+                for (int r = 0; r < screenRows - 2; ++r) {
                     for (int c = 0; c < screenColumns; ++c) screen.cells[r][c] = screen.cells[r + 1][c];
-                const std::uint32_t scrolled = firstRows(screenRows - 1);
-                screen.blankRows =
-                    (screen.blankRows & ~scrolled) | ((screen.blankRows >> 1) & firstRows(screenRows - 2));
+                    changes.note(r, 0, screenColumns - 1);
+                }
                 blankRow(screenRows - 2);
-                changed |= scrolled;
-                wholeRows();
             } else {
                 const int row = static_cast<int>(random() % screenRows);
                 const int column = static_cast<int>(random() % screenColumns);
@@ -231,8 +193,7 @@ TEST_F(DisplayUpdateTest, RandomScreensInBothModesAlwaysEndAsTheModelLooks) {
                 put(row, column, text, static_cast<std::uint8_t>(random() % 16));
             }
             if (random() % 3 == 0) present();
-            if (HasFailure())
-                FAIL() << (graphics ? "graphics" : "text") << (hinted ? ", hinted" : "") << ", step " << step;
+            if (HasFailure()) FAIL() << (graphics ? "graphics" : "text") << ", step " << step;
         }
     }
 }

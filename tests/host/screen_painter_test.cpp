@@ -166,7 +166,7 @@ TEST_P(PaintTest, TheTerminalShowsEachScreen) {
         ++number;
         Grid grid;
         draw(grid, texts);
-        painter.paint(grid, allRows);
+        painter.paintAll(grid);
         model.feed(std::string(out.data(), out.size()));
         out.clear();
         for (int r = 0; r < painter.shownRows(); ++r) {
@@ -262,12 +262,32 @@ TEST_P(CheapestChangeTest, SendsTheShortestBytes) {
     painter.clear(true);
     Grid grid;
     draw(grid, GetParam().before);
-    painter.paint(grid, allRows);
+    painter.paintAll(grid);
     // Where the screen before leaves the cursor: past its last change.
     out.clear();
     draw(grid, GetParam().after);
-    painter.paint(grid, allRows);
+    painter.paintAll(grid);
     EXPECT_EQ(std::string(out.data(), out.size()), GetParam().bytes);
+}
+
+TEST(ScreenPainterTest, PaintsOnlyTheCellsTheRecordNames) {
+    // Cells outside the record's runs are taken to show as wanted: a change there is not
+    // looked at, so a device sends only what the Console recorded.
+    Terminfo terminfo("xterm-256color");
+    ASSERT_TRUE(terminfo.ok());
+    TerminalOutput out(-1);
+    ScreenPainter painter(terminfo.capabilities, ColourScheme::sixteen, LineEnds{true, true, true}, out);
+    painter.setSize(25, 80);
+    painter.clear(true);
+    Grid grid;
+    draw(grid, {{3, 1, 7, "abcdef"}});
+    painter.paintAll(grid);
+    out.clear();
+    draw(grid, {{3, 1, 7, "XbcdeY"}, {5, 1, 7, "Z"}});
+    ScreenChanges changes;
+    changes.note(2, 5, 5);
+    painter.paint(grid, changes);
+    EXPECT_EQ(std::string(out.data(), out.size()), "\bY");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,7 +14,7 @@ public:
     static constexpr Key anyKey = characterKey('k');
 
     void setMode(int) override {}
-    void present(const Screen&, std::uint32_t) override {}
+    void present(const Screen&, const ScreenChanges&) override {}
     bool pollKey(Key& key) override {
         key = anyKey;
         return true;

@@ -25,9 +25,10 @@ public:
     }
 
     void setMode(int mode) override { modes.push_back(mode); }
-    void present(const Screen& screen, std::uint32_t changedRows) override {
+    void present(const Screen& screen, const ScreenChanges& changes) override {
         presented.push_back(screen);
-        presentedRows.push_back(changedRows);
+        presentedRows.push_back(changes.rows());
+        presentedChanges.push_back(changes);
     }
     bool pollKey(Key& key) override {
         ++polls;
@@ -76,10 +77,11 @@ public:
     void (*onClock)(TestDevice&) = nullptr;  // at every clock read, after it is counted
 
     std::vector<int> modes;
-    std::vector<Screen> presented;             // every screen presented, in order
-    std::vector<std::uint32_t> presentedRows;  // the changed rows given with each
-    std::vector<Screen> pollScreens;           // the screen last presented at each poll
-    std::vector<Screen> waitScreens;           // and at each key wait
+    std::vector<Screen> presented;                // every screen presented, in order
+    std::vector<std::uint32_t> presentedRows;     // the changed rows given with each
+    std::vector<ScreenChanges> presentedChanges;  // the record of changes given with each
+    std::vector<Screen> pollScreens;              // the screen last presented at each poll
+    std::vector<Screen> waitScreens;              // and at each key wait
     int polls = 0;
     int clockReads = 0;
     int answeredWaits = 0;

@@ -196,13 +196,21 @@ TEST_F(ConsoleTest, ChangedRowsAreMarkedForTheDevice) {
     console.moveCursor(3, 1);
     console.printLine("");
     EXPECT_EQ(device.presentedRows.back(), 0u) << "a line end alone changes no row";
+    console.moveCursor(3, 1);
+    console.printText("x");
+    console.moveCursor(3, 1);
+    console.printText("x");
+    EXPECT_EQ(device.presentedRows.back(), 0u) << "a cell written again as it was changes no row";
     console.clearScreen();
-    EXPECT_EQ(device.presentedRows.back(), allRows);
+    EXPECT_EQ(device.presentedRows.back(), rowBit(3) | rowBit(6) | rowBit(7) | rowBit(25))
+        << "a clear erases the rows that held a text";
+    console.clearScreen();
+    EXPECT_EQ(device.presentedRows.back(), 0u);
 }
 
-TEST_F(ConsoleTest, EveryChangedCellLiesWithinTheColumnHintOfItsPresent) {
-    // Writes, wraps, line ends, scrolls and clears at random: every cell that differs from
-    // the screen presented before lies in a row marked changed and within the hint, and
+TEST_F(ConsoleTest, TheRecordOfChangesBringsTheLastScreenToTheNext) {
+    // Writes, wraps, line ends, scrolls and clears at random: the screen presented before,
+    // its erased rows blanked and then its runs copied from the next, is the next screen;
     // every row noted blank is.
     std::mt19937 random(1723);
     for (int step = 0; step < 4000; ++step) {
@@ -221,19 +229,24 @@ TEST_F(ConsoleTest, EveryChangedCellLiesWithinTheColumnHintOfItsPresent) {
         }
         const auto count = device.presented.size();
         if (count < 2) continue;
-        const Screen& before = device.presented[count - 2];
+        Screen rebuilt = device.presented[count - 2];
         const Screen& after = device.presented[count - 1];
-        const std::uint32_t rows = device.presentedRows[count - 1];
+        const ScreenChanges& changes = device.presentedChanges[count - 1];
+        for (int r = 0; r < screenRows; ++r) {
+            if ((changes.erased & (1u << r)) != 0) fillRow(rebuilt.cells[r]);
+            if ((changes.runs & (1u << r)) == 0) continue;
+            ASSERT_TRUE(0 <= changes.first[r] && changes.first[r] <= changes.last[r] && changes.last[r] < screenColumns)
+                << "step " << step << ": row " << r + 1 << " run " << int{changes.first[r]} << " to "
+                << int{changes.last[r]};
+            for (int c = changes.first[r]; c <= changes.last[r]; ++c) rebuilt.cells[r][c] = after.cells[r][c];
+        }
         for (int r = 0; r < screenRows; ++r)
             for (int c = 0; c < screenColumns; ++c) {
-                if ((after.blankRows & (1u << r)) != 0) {
+                if ((changes.blank & (1u << r)) != 0) {
                     ASSERT_EQ(after.cells[r][c], blankCell) << "step " << step << ": row " << r + 1 << " noted blank";
                 }
-                if (before.cells[r][c] == after.cells[r][c]) continue;
-                ASSERT_NE(rows & (1u << r), 0u) << "step " << step << ": row " << r + 1 << " not marked";
-                ASSERT_TRUE(after.changedFrom <= c && c <= after.changedTo)
-                    << "step " << step << ": row " << r + 1 << " column " << c + 1 << " outside "
-                    << int{after.changedFrom} + 1 << " to " << int{after.changedTo} + 1;
+                ASSERT_EQ(rebuilt.cells[r][c], after.cells[r][c])
+                    << "step " << step << ": row " << r + 1 << " column " << c + 1 << " not in the record";
             }
     }
 }

@@ -85,16 +85,6 @@ inline void clearCell(std::uint32_t offset) {
         : "memory");
 }
 
-// count zero bytes from offset on in every plane (the map mask at all four).
-inline void fillZeros(std::uint16_t offset, std::uint16_t count) {
-    std::uint32_t at = offset;
-    std::uint32_t n = count;
-    asm volatile("pushw %%es\n\tmovw %w[segment], %%es\n\trep stosb\n\tpopw %%es"
-                 : "+D"(at), "+c"(n)
-                 : "a"(0), [segment] "r"(egaSegment)
-                 : "memory");
-}
-
 // count zero double words from offset on in every plane.
 inline void fillZeroWords(std::uint16_t offset, std::uint16_t count) {
     std::uint32_t at = offset;
@@ -125,23 +115,6 @@ std::uint16_t romFontLoad(std::uint8_t height) {
     if (height == 14) return 0x1111;
     if (height == 16) return 0x1114;
     return 0x1112;
-}
-
-// The first index below count where the cells of a and b differ, or count: two cells a
-// compare while the rows agree.
-int firstDifference(const Cell* a, const Cell* b, int count) {
-    static_assert(sizeof(Cell) == 2, "a cell is one word: character, then colour");
-    const Cell* p = a;
-    const Cell* q = b;
-    std::uint32_t pairs = static_cast<std::uint32_t>(count) / 2;
-    bool same = true;
-    if (pairs != 0) asm volatile("repe cmpsl" : "+S"(p), "+D"(q), "+c"(pairs), "=@ccz"(same) : : "memory");
-    if (!same) {
-        const int at = static_cast<int>(p - a) - 2;
-        return sameCell(a[at], b[at]) ? at + 1 : at;
-    }
-    const int at = static_cast<int>(p - a);
-    return at < count && !sameCell(a[at], b[at]) ? at : count;
 }
 
 // An int 10h call whose results the device does not read, without the Registers that
@@ -177,29 +150,17 @@ class BiosDevice::Display {
 public:
     explicit Display(BiosDevice& device) : device_(device), graphics_(device.biosMode_ == egaGraphicsMode) {}
 
-    // In the graphics mode a space draws no pixel and a character in black none that
-    // shows, so either looks like a blank cell; in text mode the attribute shows.
-    [[gnu::always_inline]] bool blanks(Cell cell) const {
-        return graphics_ ? cell.ch == ' ' || cell.fg == black : cell == blankCell;
-    }
-    int firstDifference(const Cell* a, const Cell* b, int count) const { return quenlix::firstDifference(a, b, count); }
-
-    [[gnu::noinline]] void erase(int top, int left, int bottom, int right) {
+    // Rows top to bottom, whole.
+    [[gnu::noinline]] void erase(int top, int bottom) {
         if (!graphics_) {
             // Function 06h with no lines to scroll clears the window, in black (attribute 0).
-            video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(left)),
-                  word(static_cast<std::uint8_t>(bottom), static_cast<std::uint8_t>(right)));
+            video(word(0x06, 0), 0, word(static_cast<std::uint8_t>(top), 0),
+                  word(static_cast<std::uint8_t>(bottom), screenColumns - 1));
             return;
         }
         // Whole rows lie end to end in the planes: one fill.
-        if (left == 0 && right == screenColumns - 1) {
-            fillZeroWords(static_cast<std::uint16_t>(top * rowBytes),
-                          static_cast<std::uint16_t>((bottom - top + 1) * rowBytes / 4));
-            return;
-        }
-        const auto width = static_cast<std::uint16_t>(right - left + 1);
-        for (int line = top * 8; line < (bottom + 1) * 8; ++line)
-            fillZeros(static_cast<std::uint16_t>(line * lineBytes + left), width);
+        fillZeroWords(static_cast<std::uint16_t>(top * rowBytes),
+                      static_cast<std::uint16_t>((bottom - top + 1) * rowBytes / 4));
     }
 
     // One cell: in graphics, the walk's every frame, here; in text mode as write does.
@@ -212,12 +173,12 @@ public:
     }
 
     // count cells from row, column on, as updateDisplay's contract says.
-    [[gnu::noinline]] void write(int row, int column, const Cell* cells, int count, bool overBlank) {
-        if (graphics_) {
-            writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count, overBlank);
-            return;
-        }
+    [[gnu::noinline]] bool write(int row, int column, const Cell* cells, int count, bool overBlank) {
+        if (graphics_) return writeGlyphs(static_cast<std::uint32_t>(row * rowBytes + column), cells, count, overBlank);
         writeText(row, column, cells, count);
+        for (int i = 0; i < count; ++i)
+            if (!(cells[i] == blankCell)) return true;
+        return false;
     }
 
 private:
@@ -241,16 +202,25 @@ private:
         }
     }
 
+    // The planes a cell's glyph goes into: none for one that shows nothing.
+    [[gnu::always_inline]] std::uint8_t planesOf(Cell cell) const {
+        return cell.ch == ' ' ? 0 : static_cast<std::uint8_t>(cell.fg & 0x0F);
+    }
+
     // The cells from offset on, each a glyph in its colour on black: for each run of one
     // colour the glyphs go into the colour's planes and zeros into the others, unless the
-    // cells showed nothing, which leaves zeros in every plane.
-    void writeGlyphs(std::uint32_t offset, const Cell* cells, int count, bool overBlank) {
+    // cells showed nothing, which leaves zeros in every plane. Returns whether any shows.
+    bool writeGlyphs(std::uint32_t offset, const Cell* cells, int count, bool overBlank) {
+        bool shows = false;
         for (int i = 0; i < count;) {
-            const std::uint8_t colour = cells[i].fg & 0x0F;
+            const std::uint8_t colour = planesOf(cells[i]);
             int end = i + 1;
-            while (end < count && (cells[end].fg & 0x0F) == colour) ++end;
-            mapMask(colour);
-            for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
+            while (end < count && planesOf(cells[end]) == colour) ++end;
+            if (colour != 0) {
+                shows = true;
+                mapMask(colour);
+                for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
+            }
             if (colour != allPlanes && !overBlank) {
                 mapMask(allPlanes & ~colour);
                 for (int k = i; k < end; ++k) clearCell(offset + static_cast<std::uint32_t>(k));
@@ -258,12 +228,18 @@ private:
             i = end;
         }
         mapMask(allPlanes);
+        return shows;
     }
 
     // One cell, as the loop above draws it.
     [[gnu::always_inline]] void writeGlyph(std::uint32_t offset, Cell cell) {
-        // The map mask is at all planes between writes, so a glyph in colour 15 needs no change.
-        const std::uint8_t colour = cell.fg & 0x0F;
+        // The map mask is at all planes between writes, so a glyph in colour 15 needs no
+        // change, nor one that shows nothing.
+        const std::uint8_t colour = planesOf(cell);
+        if (colour == 0) {
+            clearCell(offset);
+            return;
+        }
         if (colour != allPlanes) mapMask(colour);
         storeGlyph(offset, glyph(cell.ch));
         if (colour != allPlanes) {
@@ -301,7 +277,6 @@ BiosDevice::BiosDevice(const char* name, End end)
       startCharHeight_(farRead<std::uint8_t>(biosDataSegment, characterHeight)),
       biosMode_(startMode_) {
     if ((farRead<std::uint8_t>(biosDataSegment, keyboardFlags3) & enhancedKeyboard) != 0) takeKeyFunction_ = 0x10;
-    shown_.reset();
 }
 
 void BiosDevice::setBiosMode(std::uint8_t biosMode) {
@@ -310,7 +285,7 @@ void BiosDevice::setBiosMode(std::uint8_t biosMode) {
     modeChanged_ = true;
     cursorHidden_ = false;
     // A mode set clears the display and puts the cursor at the top left.
-    shown_.reset();
+    shownBlank_ = allRows;
     cursorRow_ = 0;
     cursorColumn_ = 0;
 }
@@ -398,11 +373,11 @@ inline void BiosDevice::stopIfAsked() {
     if (static_cast<std::uint16_t>(ends) != ends >> 16) stopIfWaiting();
 }
 
-void BiosDevice::present(const Screen& screen, std::uint32_t changedRows) {
+void BiosDevice::present(const Screen& screen, const ScreenChanges& changes) {
     stopIfAsked();
     if (biosMode_ == egaGraphicsMode) reachPlanes();
     Display display(*this);
-    updateDisplay(display, shown_, screen, changedRows);
+    updateDisplay(display, shownBlank_, screen, changes);
     // Below the last row the cursor is off the screen on every adapter, also where the
     // hidden shape is not honoured; a write of one cell takes it away.
     if (cursorHidden_) moveBiosCursor(screenRows, 0);

@@ -28,10 +28,10 @@ public:
     BiosDevice(const char* name, End end);
 
     void setMode(int mode) override;
-    // Sends what differs from what the display shows: rows that are to show nothing as
-    // erasures, and only the cells that are to show a character, each in its colour. Ends
-    // the run first when Ctrl-Break or Ctrl-C waits among the keys.
-    void present(const Screen& screen, std::uint32_t changedRows) override;
+    // Sends the changes recorded: rows that are to show nothing as erasures, then each run
+    // of changed cells, each in its colour. Ends the run first when Ctrl-Break or Ctrl-C
+    // waits among the keys.
+    void present(const Screen& screen, const ScreenChanges& changes) override;
     // A keystroke of Ctrl-Break or Ctrl-C, taken or waiting behind others, ends the run at
     // once: the mode found at start given back, the keys typed ahead dropped, exit status
     // stoppedStatus.
@@ -95,7 +95,8 @@ private:
     // Where the BIOS has the cursor, as this device last put it.
     int cursorRow_ = -1;
     int cursorColumn_ = -1;
-    ShownCells shown_;
+    // The rows the display shows nothing in (bit r for row r, from 0): a mode set leaves all.
+    std::uint32_t shownBlank_ = allRows;
     // The 8 x 8 font: characters 0 to 127 copied, each its eight lines from the top with the
     // leftmost pixel in the high bit; 128 to 255 read where the int 1Fh vector points.
     std::uint8_t font_[128][8];

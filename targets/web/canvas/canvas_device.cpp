@@ -59,9 +59,9 @@ CanvasDevice::CanvasDevice() { pageTakePicture(picture, pictureWidth, pictureHei
 
 void CanvasDevice::setMode(int mode) { mode_ = mode; }
 
-void CanvasDevice::present(const Screen& screen, std::uint32_t changedRows) {
+void CanvasDevice::present(const Screen& screen, const ScreenChanges& changes) {
     screen_ = &screen;
-    pendingRows_ |= changedRows;
+    pending_.add(changes);
 }
 
 bool CanvasDevice::pollKey(Key& key) {
@@ -99,28 +99,21 @@ void CanvasDevice::fail(const char* report) {
 }
 
 void CanvasDevice::show() {
-    if (screen_ == nullptr || pendingRows_ == 0) return;
-    std::uint32_t drawn = 0;
-    for (int row = 1; row <= screenRows; ++row) {
-        if (!(pendingRows_ & rowBit(row))) continue;
-        bool same = true;
-        for (int column = 0; column < screenColumns; ++column) {
-            const Cell& cell = screen_->cells[row - 1][column];
-            // Blank cells look alike whatever their colour.
-            const Cell seen = cell.ch == ' ' ? blankCell : cell;
-            if (!(seen == shown_[row - 1][column])) same = false;
-            shown_[row - 1][column] = seen;
-        }
-        if (same) continue;
-        drawRow(row);
-        drawn |= rowBit(row);
+    const std::uint32_t rows = pending_.rows() & allRows;
+    if (screen_ == nullptr || rows == 0) return;
+    // An erased row is drawn whole from the model, which holds its blank cells and runs.
+    for (std::uint32_t erased = pending_.erased & allRows; erased != 0; erased &= erased - 1)
+        drawCells(__builtin_ctz(erased) + 1, 1, screenColumns);
+    for (std::uint32_t runs = pending_.runs & ~pending_.erased & allRows; runs != 0; runs &= runs - 1) {
+        const int r = __builtin_ctz(runs);
+        drawCells(r + 1, pending_.first[r] + 1, pending_.last[r] + 1);
     }
-    if (drawn != 0) pageShowRows(drawn);
-    pendingRows_ = 0;
+    pageShowRows(rows);
+    pending_.shown();
 }
 
-void CanvasDevice::drawRow(int row) {
-    for (int column = 1; column <= screenColumns; ++column) {
+void CanvasDevice::drawCells(int row, int first, int last) {
+    for (int column = first; column <= last; ++column) {
         const Cell& cell = screen_->at(row, column);
         const auto code = static_cast<std::uint8_t>(cell.ch);
         const std::uint8_t* glyph = font + (code < 128 ? code : 0) * 8;

@@ -27,8 +27,8 @@ public:
     CanvasDevice& operator=(const CanvasDevice&) = delete;
 
     void setMode(int mode) override;
-    // Notes the rows; they are drawn and shown at the next key poll or wait.
-    void present(const Screen& screen, std::uint32_t changedRows) override;
+    // Notes the changes; they are drawn and shown at the next key poll or wait.
+    void present(const Screen& screen, const ScreenChanges& changes) override;
     // A key the page has queued; else shows the screen, waits for the next of
     // pollsPerSecond turns (or a key) and looks once more, so a poll loop runs at most
     // that often and the page asks for no frame between its presents.
@@ -41,15 +41,15 @@ public:
     [[noreturn]] void fail(const char* report) override;
 
 private:
-    // Draws the rows whose cells differ from those shown and hands them to the page, so a
-    // title pass that writes the same cells again costs the page nothing.
+    // Draws the cells changed since the last show and hands their rows to the page; a title
+    // pass that writes the same cells again has changed none, and costs the page nothing.
     void show();
-    void drawRow(int row);
+    // Columns first to last of row, from 1.
+    void drawCells(int row, int first, int last);
     void drawCursor(int row, int column);
 
     const Screen* screen_ = nullptr;
-    std::uint32_t pendingRows_ = 0;
-    Cell shown_[screenRows][screenColumns]{};  // what the picture holds
+    ScreenChanges pending_;  // what the presents since the last show changed
     int mode_ = -1;
 };
 
