@@ -105,7 +105,7 @@ awk '
     /^run that is not a message: / { printf "%-44s %s instructions, and %s a byte\n", "DOS, per run that is not a message:", $7, $11 }
     /^report, drawn and cleared: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, per report drawn and cleared:", $5, $8 }
     /^title pass: / { printf "%-44s %s instructions\n", "DOS, per title pass (QUENCHIP):", $3 }
-    /^whole walk: / { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, whole QUENCHIP walk, key waits out:", $3, $5 }
+    /^whole walk: .* instructions/ { printf "%-44s %s instructions, %s in the BIOS\n", "DOS, whole QUENCHIP walk, key waits out:", $3, $5 }
 ' "$log"
 echo
 grep '^target: ' "$log" | sed 's/^target: /target  /'
