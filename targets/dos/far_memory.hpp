@@ -54,7 +54,6 @@ public:
         std::uint32_t beyond = 0;
         const std::uint32_t more = static_cast<std::uint32_t>(shortest - 1);
         std::uint32_t scratch;
-        std::uint8_t whole;
         std::uint32_t bounds = low;
         asm volatile(
             "movw %[segment], %%fs\n\t"
@@ -89,9 +88,12 @@ public:
             "ja 5f\n\t"
             "decl %%ecx\n\t"
             "jnz 4b\n"
+            // A run of shortest bytes: its step starts at its first.
             "11:\n\t"
-            "movb $1, %%al\n\t"
-            "jmp 9f\n"
+            "subl %[more], %%esi\n\t"
+            "decl %%esi\n\t"
+            "movzwl %%si, %%esi\n\t"
+            "jmp 8f\n"
             // Too short, ended by a byte outside: its step ends there.
             "5:\n\t"
             "decl %%edx\n\t"
@@ -114,15 +116,12 @@ public:
             "jmp 8f\n"
             "7:\n\t"
             "movl $0x10000, %%esi\n"
-            "8:\n\t"
-            "movb $0, %%al\n"
-            "9:"
-            : "+S"(at), "+c"(before), "+d"(beyond), "=&a"(whole), "=&D"(scratch), "+b"(bounds)
+            "8:"
+            : "+S"(at), "+c"(before), "+d"(beyond), "=&D"(scratch), "+b"(bounds)
             : [segment] "rm"(segment), [span] "qm"(static_cast<std::uint8_t>(high - low)), [head] "rm"(head),
               [more] "rm"(more)
-            : "cc", "memory");
-        // A run of shortest bytes: its step starts at its first.
-        next = whole != 0 ? static_cast<std::uint16_t>(at - more - 1) : at;
+            : "eax", "cc", "memory");
+        next = at;
         return steps - beyond;
     }
 
