@@ -66,6 +66,8 @@ inline bool extractRun(MemoryReader& memory, std::uint16_t segment, std::uint32_
     // The run byte after the 100th is the last one read: its run is too long already.
     char candidate[maxMessageLength + 2];
     std::uint8_t seen = 0;
+    // The walk's head is minMessageLength bytes: a loop of that many steps is cheaper unrolled.
+#pragma GCC unroll 5
     for (int i = 0; i < headLength; ++i) {
         candidate[i] = head[i];
         seen |= extraction::runByteClasses.of[static_cast<std::uint8_t>(head[i])];

@@ -41,10 +41,88 @@ public:
         return static_cast<std::uint16_t>(next - 1 - offset);
     }
 
-    // The walk's skip over steps that start nothing, over the loops below.
+    // The walk's skip over steps that start nothing in one loop, its counts in registers: SI
+    // the offset (0 again past FFFF), CX the steps before the segment's end or the count,
+    // DX the steps left beyond those, BL low and BH high - low.
     std::uint32_t skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, std::uint8_t low,
                             std::uint8_t high, int shortest, char* head, std::uint32_t& next) override {
-        return skipQuietOver(*this, segment, offset, count, low, high, shortest, head, next);
+        // A step reads one byte at least.
+        const std::uint32_t room = offset < segmentSize ? segmentSize - offset : 0;
+        const std::uint32_t steps = count < room ? count : room;
+        std::uint32_t at = offset;
+        std::uint32_t before = steps;
+        std::uint32_t beyond = 0;
+        const std::uint32_t more = static_cast<std::uint32_t>(shortest - 1);
+        std::uint32_t scratch;
+        std::uint32_t bounds = low;
+        asm volatile(
+            "movw %[segment], %%fs\n\t"
+            "movb %[span], %%bh\n\t"
+            "jecxz 8f\n"
+            "1:\n\t"
+            "lodsb %%fs:(%%si), %%al\n\t"
+            "subb %%bl, %%al\n\t"
+            "cmpb %%bh, %%al\n\t"
+            "jbe 3f\n\t"
+            "decl %%ecx\n\t"
+            "jnz 1b\n\t"
+            "testw %%si, %%si\n\t"
+            "jnz 8f\n\t"
+            "movl $0x10000, %%esi\n\t"
+            "jmp 8f\n"
+            // A run byte: DX takes all the steps left, CX counts the run's first bytes.
+            "3:\n\t"
+            "addb %%bl, %%al\n\t"
+            "movl %[head], %%edi\n\t"
+            "stosb\n\t"
+            "addl %%ecx, %%edx\n\t"
+            "movl %[more], %%ecx\n\t"
+            "jecxz 11f\n"
+            "4:\n\t"
+            "testw %%si, %%si\n\t"
+            "jz 6f\n\t"
+            "lodsb %%fs:(%%si), %%al\n\t"
+            "stosb\n\t"
+            "subb %%bl, %%al\n\t"
+            "cmpb %%bh, %%al\n\t"
+            "ja 5f\n\t"
+            "decl %%ecx\n\t"
+            "jnz 4b\n"
+            // A run of shortest bytes: its step starts at its first.
+            "11:\n\t"
+            "subl %[more], %%esi\n\t"
+            "decl %%esi\n\t"
+            "movzwl %%si, %%esi\n\t"
+            "jmp 8f\n"
+            // Too short, ended by a byte outside: its step ends there.
+            "5:\n\t"
+            "decl %%edx\n\t"
+            "testw %%si, %%si\n\t"
+            "jz 7f\n\t"
+            "testl %%edx, %%edx\n\t"
+            "jz 8f\n\t"
+            "movl $0x10000, %%ecx\n\t"
+            "subl %%esi, %%ecx\n\t"
+            "cmpl %%edx, %%ecx\n\t"
+            "jbe 10f\n\t"
+            "movl %%edx, %%ecx\n"
+            "10:\n\t"
+            "subl %%ecx, %%edx\n\t"
+            "jmp 1b\n"
+            // Too short, up to the segment's end.
+            "6:\n\t"
+            "decl %%edx\n\t"
+            "movl $0x10001, %%esi\n\t"
+            "jmp 8f\n"
+            "7:\n\t"
+            "movl $0x10000, %%esi\n"
+            "8:"
+            : "+S"(at), "+c"(before), "+d"(beyond), "=&D"(scratch), "+b"(bounds)
+            : [segment] "rm"(segment), [span] "qm"(static_cast<std::uint8_t>(high - low)), [head] "rm"(head),
+              [more] "rm"(more)
+            : "eax", "cc", "memory");
+        next = at;
+        return steps - beyond;
     }
 
     // The run's bytes: a load, a store, a look-up of the class and a test per byte, the same

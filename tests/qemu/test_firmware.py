@@ -106,6 +106,19 @@ class Quenlow(FirmwareTest):
                 self.assertNotIn(unseen, [text for _, text in found])
                 m.close()
 
+    def test_runs_at_the_segments_end_are_read_to_its_last_byte_and_no_further(self):
+        # The walk's last steps: a run of five up to FFFF, a longer one, one too short up to
+        # FFFF, and one too short ended by the byte at FFFF.
+        # Each tail starts with a zero, its message just after it.
+        cases = [(b"\0to be", "to be"), (b"\0at the very end", "at the very end"), (b"\0a b c\0ab", "a b c"),
+                 (b"\0a b c\0ab\0", "a b c")]
+        for tail, sentence in cases:
+            with self.subTest(tail=tail):
+                m = self.boot("QUENLOW.COM", a20=True, plants=[(0xFFFF, 0x10000 - len(tail), tail)])
+                found = reports(self.see_every_screen(m, "quenlow", 0xFFFF, a20=True))
+                self.assertIn((f"***FFFF:{0x10001 - len(tail):X}***", sentence), found)
+                m.close()
+
 
 class Stopping(FirmwareTest):
     def assert_stopped(self, m, start, waits, rows=25):
