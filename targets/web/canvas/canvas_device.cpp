@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "console/palette.hpp"
+
 namespace quenlix {
 
 namespace {
@@ -11,15 +13,14 @@ constexpr std::uint8_t font[128 * 8] = {
 #include "vga_font.inc"
 };
 
-// The EGA's sixteen colours as RGBA words (red in the low byte): levels 00, 55, AA, FF.
-constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return 0xFF000000u | b << 16 | g << 8 | r;
+// The PC's sixteen colours as the canvas's RGBA words (red in the low byte, alpha opaque).
+constexpr std::uint32_t rgba(std::uint32_t rgb) {
+    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;
 }
-constexpr std::uint32_t palette[16] = {
-    rgba(0x00, 0x00, 0x00), rgba(0x00, 0x00, 0xAA), rgba(0x00, 0xAA, 0x00), rgba(0x00, 0xAA, 0xAA),
-    rgba(0xAA, 0x00, 0x00), rgba(0xAA, 0x00, 0xAA), rgba(0xAA, 0x55, 0x00), rgba(0xAA, 0xAA, 0xAA),
-    rgba(0x55, 0x55, 0x55), rgba(0x55, 0x55, 0xFF), rgba(0x55, 0xFF, 0x55), rgba(0x55, 0xFF, 0xFF),
-    rgba(0xFF, 0x55, 0x55), rgba(0xFF, 0x55, 0xFF), rgba(0xFF, 0xFF, 0x55), rgba(0xFF, 0xFF, 0xFF),
+constexpr std::uint32_t palette[colourCount] = {
+    rgba(pcRgb[0]),  rgba(pcRgb[1]),  rgba(pcRgb[2]),  rgba(pcRgb[3]),  rgba(pcRgb[4]),  rgba(pcRgb[5]),
+    rgba(pcRgb[6]),  rgba(pcRgb[7]),  rgba(pcRgb[8]),  rgba(pcRgb[9]),  rgba(pcRgb[10]), rgba(pcRgb[11]),
+    rgba(pcRgb[12]), rgba(pcRgb[13]), rgba(pcRgb[14]), rgba(pcRgb[15]),
 };
 
 // What the page shows: one picture, drawn here, put on the canvas by the page.
