@@ -2,7 +2,7 @@
 # Makes the release files in dist/: the source tarball, the Debian package, the DOS zip, the
 # web page's zip and SHA256SUMS over them, each name with the project's version. Everything
 # is built, optimised as the release preset builds, from the tarball's own sources (unpacked
-# into build/dist/), so what ships is what the tarball holds: in a git clone the tracked
+# into build/dist/), so what ships is what the tarball holds: in a git work tree the tracked
 # files as they are now, committed or not; outside one (an unpacked tarball) all but the
 # builds. QUENLIX_PACKAGE_MAINTAINER ("Name <address>") is the package's Maintainer and must
 # be set; QUENLIX_PROJECT_URL, when set, is the project's address for the contact texts.
