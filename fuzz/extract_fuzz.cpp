@@ -35,6 +35,11 @@ public:
         return bytes[offset];
     }
 
+    std::uint32_t findMessage(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, FoundMessage& found,
+                              std::uint32_t& after) override {
+        return findMessageOver(*this, segment, offset, count, found, after);
+    }
+
     std::uint8_t bytes[segmentBytes]{};
     std::uint16_t searched = 0xF000;
     std::uint32_t start = 0;

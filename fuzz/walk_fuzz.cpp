@@ -43,6 +43,11 @@ public:
         return bytes[offset];
     }
 
+    std::uint32_t findMessage(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, FoundMessage& found,
+                              std::uint32_t& next) override {
+        return findMessageOver(*this, segment, offset, count, found, next);
+    }
+
     std::uint8_t bytes[segmentBytes]{};
     std::uint16_t searched = 0;
     std::uint32_t nextOffset = 0;

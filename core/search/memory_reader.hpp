@@ -2,13 +2,12 @@
 // Byte reads of the searched memory, the only platform operation the search calls.
 #include <cstdint>
 
+#include "search/run_rules.hpp"
+
 namespace quenlix {
 
 // The bytes of one segment: offsets 0 to segmentSize - 1.
 inline constexpr std::uint32_t segmentSize = 0x10000;
-
-// The bit of a byte's class (copyRun) that ends the run it is read in.
-inline constexpr std::uint8_t endsRun = 0x80;
 
 class MemoryReader {
 public:
@@ -48,22 +47,27 @@ public:
         return count;
     }
 
-    // Takes up to count steps of the walk from offset on that start no message for their
-    // byte is not in low..high or starts a run of fewer than shortest such bytes, reading
-    // each byte once and in increasing order, as the walk does: a run's step reads the byte
-    // that ends it, and the next step starts after that byte. Stops at the first step whose
-    // run has shortest bytes, read into head, or at the segment's end. Returns the steps
-    // taken, and in next the offset where the step after them starts (past segmentSize - 1
-    // at the end). A reader may override it with a faster loop that reads the same bytes.
-    virtual std::uint32_t skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, std::uint8_t low,
-                                    std::uint8_t high, int shortest, char* head, std::uint32_t& next);
+    // Takes up to count steps of the walk from offset on that start no message, reading each
+    // byte once and in increasing order, as the walk does: a step whose byte is a run byte
+    // reads its run up to the byte that ends it (longestRunRead bytes at most), and the next
+    // step starts after the last byte it read. Stops before the first step that starts a
+    // message, with found filled and next its first offset, or at the segment's end, with
+    // next past segmentSize - 1 (as the walk's position would be after its last step).
+    // Returns the steps taken; a message was found when they are fewer than count and next
+    // is in the segment. findMessageOver (extract_message.hpp) gives it over the reader's own
+    // calls; a reader may have a faster loop that reads the same bytes.
+    virtual std::uint32_t findMessage(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                                      FoundMessage& found, std::uint32_t& next) = 0;
 
 protected:
     ~MemoryReader() = default;
 };
 
-// skipQuiet over reader's own skipOutside and readByte, which a final reader's calls make
-// direct.
+// Takes up to count steps from offset on that start no message for their byte is not in
+// low..high or starts a run of fewer than shortest such bytes, through reader's own
+// skipOutside and readByte (direct calls for a final reader), as findMessage reads them.
+// Stops at the first step whose run has shortest bytes, read into head, or at the segment's
+// end. Returns the steps taken, and in next the offset where the step after them starts.
 template <class Reader>
 std::uint32_t skipQuietOver(Reader& reader, std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
                             std::uint8_t low, std::uint8_t high, int shortest, char* head, std::uint32_t& next) {
@@ -98,12 +102,6 @@ std::uint32_t skipQuietOver(Reader& reader, std::uint16_t segment, std::uint32_t
     }
     next = at;
     return steps;
-}
-
-inline std::uint32_t MemoryReader::skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
-                                             std::uint8_t low, std::uint8_t high, int shortest, char* head,
-                                             std::uint32_t& next) {
-    return skipQuietOver(*this, segment, offset, count, low, high, shortest, head, next);
 }
 
 }  // namespace quenlix

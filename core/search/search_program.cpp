@@ -63,44 +63,37 @@ void SearchRun::scanStep(const ScanProfile& profile, std::uint32_t& at) { scanSt
 
 void SearchRun::scanSteps(const ScanProfile& profile, std::uint32_t& at, std::uint32_t limit) {
     for (;;) {
-        advanceSpinner();
-        console_.moveCursor(3, 1);
-        // This step and the ones after it that draw no glyph; those of them whose byte is no
-        // run byte, or starts a run too short for a message, start no message and leave the
-        // screen and the cursor as they are, so only their bytes are read, in one go.
-        std::uint32_t steps = 1 + spinnerCount.stepsBeforeGlyph();
-        if (steps > limit) steps = limit;
-        if (steps > segmentSize - at) steps = segmentSize - at;
-        char head[minMessageLength];
+        // The steps that start no message leave the screen and the cursor as they are but
+        // for the glyphs they draw, so their bytes are read in one go and the glyphs drawn
+        // after, in order.
+        const std::uint32_t count = limit < segmentSize - at ? limit : segmentSize - at;
+        FoundMessage found;
         std::uint32_t next = 0;
-        const std::uint32_t quiet =
-            memory_.skipQuiet(segment, at, steps, firstRunByte, lastRunByte, minMessageLength, head, next);
-        // Those steps' own moves to rows 1 and 3 change nothing: the cursor is at row 3.
-        if (quiet > 0) spinnerCount.advanceQuietly(quiet - 1);
-        std::uint32_t taken = quiet;
-        if (quiet < steps && next < segmentSize) {
-            // The step of a run that may be a message.
-            at = next;
-            if (quiet > 0) {
-                advanceSpinner();
-                console_.moveCursor(3, 1);
-            }
-            FoundMessage found;
-            if (extractRun(memory_, segment, at, head, minMessageLength, found)) showMessageReport(found, profile);
-            ++taken;
-        } else {
+        const std::uint32_t quiet = memory_.findMessage(segment, at, count, found, next);
+        const bool reports = quiet < count && next < segmentSize;
+        takeSteps(reports ? quiet + 1 : quiet);
+        if (!reports) {
             at = next - 1;  // on the last step's last byte, as the walk leaves it
+            return;
         }
-        limit -= taken;
+        // On the byte that ended the message, or at the segment's end.
+        at = found.startOffset + std::uint32_t{found.length};
+        showMessageReport(found, profile);
+        limit -= quiet + 1;
         if (limit == 0 || at + 1 >= segmentSize) return;
         ++at;  // as the walk adds 1 after each step
     }
 }
 
-void SearchRun::advanceSpinner() {
-    const int glyph = spinnerCount.advance();
+void SearchRun::takeSteps(std::uint32_t steps) {
+    while (const int glyph = spinnerCount.advanceToGlyph(steps)) drawGlyph(glyph);
+    // Each step's moves to rows 1 and 3 leave the cursor at row 3.
+    console_.moveCursor(3, 1);
+}
+
+void SearchRun::drawGlyph(int glyph) {
     console_.moveCursor(1, 1);
-    if (glyph != 0) console_.printLine(spinnerGlyphs[glyph - 1]);
+    console_.printLine(Text(&spinnerGlyphs[glyph - 1], 1));
 }
 
 void SearchRun::showMessageReport(const FoundMessage& found, const ScanProfile& profile) {

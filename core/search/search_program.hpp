@@ -11,11 +11,12 @@
 
 namespace quenlix {
 
-// The progress glyphs, drawn as spinnerCount gives them (1 to glyphCount).
-inline constexpr Text spinnerGlyphs[glyphCount] = {"|", "/", "-", "\\", "|", "/", "-", "\\"};
+// The progress glyphs, one character each, drawn as spinnerCount gives them (1 to glyphCount).
+inline constexpr char spinnerGlyphs[glyphCount + 1] = "|/-\\|/-\\";
 
 // One run: its Console, its memory and the run-wide values. The walk takes its steps in one
-// go (scanSteps), reading the bytes that start nothing in runs; scanStep is the single step.
+// go (scanSteps), reading the bytes of the steps that start no message in runs; scanStep is
+// the single step.
 class SearchRun {
 public:
     SearchRun(Console& console, MemoryReader& memory) : console_(console), memory_(memory) {}
@@ -32,8 +33,11 @@ public:
     // segment's end, exactly as that many scanSteps with 1 added to position after each but
     // the last would take them. Leaves position for the walk to add 1 to.
     void scanSteps(const ScanProfile& profile, std::uint32_t& position, std::uint32_t limit);
-    // Counts the step and draws spinnerCount's glyph, if any, at row 1, column 1.
-    void advanceSpinner();
+    // Counts steps steps, each drawing its glyph, if any, then moves the cursor to row 3 as
+    // every step does.
+    void takeSteps(std::uint32_t steps);
+    // Draws glyph (1 to glyphCount) at row 1, column 1.
+    void drawGlyph(int glyph);
     // Draws the report, waits for a keystroke, clears and draws the search line again.
     void showMessageReport(const FoundMessage& found, const ScanProfile& profile);
     // Text mode and the completion lines; nothing is drawn after it.

@@ -3,6 +3,7 @@
 // its source into one (the terminal, the page, the benchmarks and the tests).
 #include <cstdint>
 
+#include "search/extract_message.hpp"
 #include "search/memory_reader.hpp"
 
 namespace quenlix {
@@ -47,9 +48,9 @@ public:
         return count;
     }
 
-    std::uint32_t skipQuiet(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, std::uint8_t low,
-                            std::uint8_t high, int shortest, char* head, std::uint32_t& next) override {
-        return skipQuietOver(*this, segment, offset, count, low, high, shortest, head, next);
+    std::uint32_t findMessage(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, FoundMessage& found,
+                              std::uint32_t& next) override {
+        return findMessageOver(*this, segment, offset, count, found, next);
     }
 
 private:

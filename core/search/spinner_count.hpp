@@ -37,6 +37,27 @@ public:
         if (count_ > spinnerTurn) count_ -= spinnerTurn;
     }
 
+    // Counts up to steps steps, to the first that draws a glyph: returns that glyph with steps
+    // less the ones counted, or 0 with all of them counted when none of them draws one.
+    constexpr int advanceToGlyph(std::uint32_t& steps) {
+        int glyph = 1;
+        int drawing = spinnerStep;  // the count that draws it
+        std::uint32_t before = static_cast<std::uint32_t>(spinnerTurn - count_ + spinnerStep - 1);
+        if (count_ < glyphCount * spinnerStep) {
+            glyph = count_ / spinnerStep + 1;
+            drawing = glyph * spinnerStep;
+            before = static_cast<std::uint32_t>(drawing - count_ - 1);
+        }
+        if (steps <= before) {
+            advanceQuietly(steps);
+            steps = 0;
+            return 0;
+        }
+        steps -= before + 1;
+        count_ = drawing;
+        return glyph;
+    }
+
 private:
     int count_ = 0;
 };

@@ -108,16 +108,35 @@ class Quenlow(FirmwareTest):
 
     def test_runs_at_the_segments_end_are_read_to_its_last_byte_and_no_further(self):
         # The walk's last steps: a run of five up to FFFF, a longer one, one too short up to
-        # FFFF, and one too short ended by the byte at FFFF.
+        # FFFF, one too short ended by the byte at FFFF, and runs too long for a message up
+        # to FFFF: one of 101 bytes, and one of 102, cut at FFFF.
         # Each tail starts with a zero, its message just after it.
+        too_long = bytes(ord("a") + i % 26 for i in range(102))
         cases = [(b"\0to be", "to be"), (b"\0at the very end", "at the very end"), (b"\0a b c\0ab", "a b c"),
-                 (b"\0a b c\0ab\0", "a b c")]
+                 (b"\0a b c\0ab\0", "a b c"), (b"\0a b c\0" + too_long[:101], "a b c"),
+                 (b"\0a b c\0" + too_long, "a b c")]
         for tail, sentence in cases:
             with self.subTest(tail=tail):
                 m = self.boot("QUENLOW.COM", a20=True, plants=[(0xFFFF, 0x10000 - len(tail), tail)])
                 found = reports(self.see_every_screen(m, "quenlow", 0xFFFF, a20=True))
                 self.assertIn((f"***FFFF:{0x10001 - len(tail):X}***", sentence), found)
                 m.close()
+
+
+    def test_runs_that_are_no_message_are_stepped_over_and_the_messages_after_them_found(self):
+        # Each kind of run that is no message, then a message right after the byte that ends
+        # it: too short, rejected, without a space, too long by one, by two and by three
+        # bytes (the step after the third starts on a run byte), the longest message, and a
+        # run so long that the step after its first 102 bytes finds the rest a message.
+        words = bytes((ord(" ") if i % 5 == 4 else ord("a") + i % 26) for i in range(160))
+        runs = [b"ab c", b"ab@cd ef", b"abcdefgh", words[:101], words[:102], words[:103], words[:100], words]
+        block = b"".join(run + b"\0" + b"next one%d\0" % n for n, run in enumerate(runs))
+        m = self.boot("QUENLOW.COM", a20=True, plants=[(0xFFFF, 0x1000, block)])
+        found = [text for _, text in reports(self.see_every_screen(m, "quenlow", 0xFFFF, a20=True))]
+        self.assertEqual([text for text in found if text.startswith("next one")],
+                         [f"next one{n}" for n in range(len(runs))])
+        self.assertIn(words[102:].decode().rstrip(), found)
+        self.assertEqual(len(found), len(runs) + 2, "the longest message is not among the reports")
 
 
 class Stopping(FirmwareTest):

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/extract_message.hpp"
 #include "search/memory_reader.hpp"
 
 namespace quenlix::support {
@@ -33,6 +34,12 @@ public:
         }
         reads.push_back({segment, offset});
         return bytes[offset];
+    }
+
+    // The walk's reads through readByte and the default loops, as a reader without its own has them.
+    std::uint32_t findMessage(std::uint16_t segment, std::uint32_t offset, std::uint32_t count, FoundMessage& found,
+                              std::uint32_t& next) override {
+        return findMessageOver(*this, segment, offset, count, found, next);
     }
 
     std::vector<std::uint8_t> bytes;

@@ -336,60 +336,62 @@ INSTANTIATE_TEST_SUITE_P(Extraction, SegmentEndTest,
         SegmentEndCase{"terminatorAlone", 65535, std::string(1, '\0'), false, 65535}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The walk's skip over steps that start nothing: bytes outside the run bytes, and runs
-// too short for a message with the byte that ends each; it stops on a run of five.
-struct QuietCase {
+// The walk's steps that start no message, taken in one call: bytes outside the run bytes,
+// and runs that are no message (short, rejected, without a space, too long) with the bytes
+// each step reads; it stops before the step of a message.
+struct WalkCase {
     const char* name;
     std::uint32_t start;
     std::string bytes;  // placed at start; zeros around them
     std::uint32_t count;
     std::uint32_t steps;
     std::uint32_t next;
-    std::string head;  // the run of five it stopped on, if any
+    std::string message;  // the message found at next, if any
     std::uint32_t lastRead;
 };
-void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
-class QuietStepsTest : public ExtractTest, public ::testing::WithParamInterface<QuietCase> {};
+class MessageStepsTest : public ExtractTest, public ::testing::WithParamInterface<WalkCase> {};
 
-TEST_P(QuietStepsTest, TakesTheStepsThatStartNothingAndStopsOnARunOfFive) {
-    const QuietCase& c = GetParam();
+TEST_P(MessageStepsTest, TakesTheStepsThatStartNoMessageAndStopsBeforeAMessage) {
+    const WalkCase& c = GetParam();
     memory.put(0, "wrapped around");
     memory.put(c.start, c.bytes);
-    char head[minMessageLength];
-    std::uint32_t next = 0;
-    const std::uint32_t steps =
-        memory.skipQuiet(searchedSegment, c.start, c.count, firstRunByte, lastRunByte, minMessageLength, head, next);
-    EXPECT_EQ(steps, c.steps);
-    EXPECT_EQ(next, c.next);
-    if (!c.head.empty()) {
-        EXPECT_EQ(std::string(head, minMessageLength), c.head);
-    }
-    expectReadsExactly(c.start, c.lastRead);
-
     SegmentCopy copy(memory.bytes.data());
-    char copyHead[minMessageLength];
-    std::uint32_t copyNext = 0;
-    EXPECT_EQ(copy.skipQuiet(searchedSegment, c.start, c.count, firstRunByte, lastRunByte, minMessageLength, copyHead,
-                             copyNext),
-              c.steps);
-    EXPECT_EQ(copyNext, c.next);
-    if (!c.head.empty()) {
-        EXPECT_EQ(std::string(copyHead, minMessageLength), c.head);
+    // The loops over readByte, then a SegmentCopy's own.
+    for (MemoryReader* reader : {static_cast<MemoryReader*>(&memory), static_cast<MemoryReader*>(&copy)}) {
+        FoundMessage found;
+        std::uint32_t next = 0;
+        EXPECT_EQ(reader->findMessage(searchedSegment, c.start, c.count, found, next), c.steps);
+        EXPECT_EQ(next, c.next);
+        const bool reported = c.steps < c.count && next < segmentSize;
+        EXPECT_EQ(reported, !c.message.empty());
+        if (reported) {
+            EXPECT_EQ(found.startOffset, c.next);
+            EXPECT_EQ(std::string(found.chars, found.length), c.message);
+        }
+        if (reader == &memory) expectReadsExactly(c.start, c.lastRead);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, QuietStepsTest,
+INSTANTIATE_TEST_SUITE_P(Walk, MessageStepsTest,
     ::testing::Values(
-        QuietCase{"bytesOutside", 0x100, "", 3, 3, 0x103, "", 0x102},
-        QuietCase{"shortRunsEachOneStep", 0x100, std::string("ab\0", 3) + "abcd", 3, 3, 0x109, "", 0x108},
-        QuietCase{"runOfFive", 0x100, std::string("\0", 1) + "abcdefg", 4, 1, 0x101, "abcde", 0x105},
-        QuietCase{"runOfFiveFirst", 0x100, "hello", 4, 0, 0x100, "hello", 0x104},
-        QuietCase{"lastRunByteStartsARun", 0x100, "\x1f{zz zz", 4, 2, 0x102, "zz zz", 0x106},
-        QuietCase{"countReached", 0x100, "", 2, 2, 0x102, "", 0x101},
-        QuietCase{"shortRunAtTheEnd", 65534, "xy", 5, 1, 65537, "", 65535},
-        QuietCase{"runOfFiveAtTheEnd", 65531, "abcde", 5, 0, 65531, "abcde", 65535},
-        QuietCase{"bytesOutsideToTheEnd", 65533, "", 9, 3, 65536, "", 65535}),
+        WalkCase{"bytesOutside", 0x100, "", 3, 3, 0x103, "", 0x102},
+        WalkCase{"shortRunsEachOneStep", 0x100, std::string("ab\0", 3) + "abcd", 3, 3, 0x109, "", 0x108},
+        WalkCase{"messageAfterAByteOutside", 0x100, std::string("\0", 1) + "ab cd", 4, 1, 0x101, "ab cd", 0x106},
+        WalkCase{"messageFirst", 0x100, "hello world", 4, 0, 0x100, "hello world", 0x10B},
+        WalkCase{"runsThatAreNoMessageEachOneStep", 0x100, std::string("abcdefg\0ab@cd ef\0", 17) + "ab cd", 5, 2,
+                 0x111, "ab cd", 0x116},
+        WalkCase{"tooLongThenAShortRun", 0x100, plainWords(103), 2, 2, 0x168, "", 0x167},
+        WalkCase{"longestMessage", 0x100, plainWords(100), 2, 0, 0x100, plainWords(100), 0x164},
+        WalkCase{"lastRunByteStartsARun", 0x100, "\x1f{zz zz", 4, 2, 0x102, "zz zz", 0x107},
+        WalkCase{"countReached", 0x100, "", 2, 2, 0x102, "", 0x101},
+        WalkCase{"shortRunAtTheEnd", 65534, "xy", 5, 1, 65537, "", 65535},
+        WalkCase{"messageAtTheEnd", 65531, "ab cd", 5, 0, 65531, "ab cd", 65535},
+        WalkCase{"noMessageToTheEnd", 65531, "abcde", 5, 1, 65537, "", 65535},
+        WalkCase{"tooLongToTheEnd", 65536 - 101, plainWords(101), 3, 1, 65537, "", 65535},
+        WalkCase{"cutAtTheEnd", 65536 - 102, plainWords(102), 3, 1, 65536, "", 65535},
+        WalkCase{"bytesOutsideToTheEnd", 65533, "", 9, 3, 65536, "", 65535}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace quenlix {
 namespace {
 
@@ -47,6 +49,26 @@ TEST(SpinnerCountTest, QuietStepsInOneGoMatchTheSingleSteps) {
     }
     EXPECT_EQ(stepped(0).stepsBeforeGlyph(), 29u);
     EXPECT_EQ(stepped(240).stepsBeforeGlyph(), 58u) << "59 steps from the backslash to the next bar";
+}
+
+TEST(SpinnerCountTest, StepsTakenToEachGlyphInOneGoMatchTheSingleSteps) {
+    // From each count of a turn and from the start, any number of steps up to two turns: the
+    // glyphs drawn on the way and the count reached, as single steps give them.
+    for (int start = 0; start <= 269; ++start) {
+        for (std::uint32_t steps = 0; steps <= 2 * 269; steps += 7) {
+            SpinnerCount single = stepped(start);
+            std::vector<int> expected;
+            for (std::uint32_t i = 0; i < steps; ++i)
+                if (const int glyph = single.advance(); glyph != 0) expected.push_back(glyph);
+            SpinnerCount together = stepped(start);
+            std::vector<int> drawn;
+            std::uint32_t left = steps;
+            while (const int glyph = together.advanceToGlyph(left)) drawn.push_back(glyph);
+            ASSERT_EQ(drawn, expected) << steps << " steps from count " << start;
+            ASSERT_EQ(together.value(), single.value()) << steps << " steps from count " << start;
+            ASSERT_EQ(left, 0u);
+        }
+    }
 }
 
 }  // namespace
