@@ -154,19 +154,6 @@ void Console::write(Text text) {
     if (first >= 0) changes_.note(row_ - 1, first, last);
 }
 
-inline void Console::writeFirstCell(char ch) {
-    Cell& at = screen_.cells[row_ - 1][0];
-    const Cell cell{ch, static_cast<std::uint8_t>(foreground_)};
-    if (at == cell) return;
-    at = cell;
-    // note(row, 0, 0), where column 0 is always the run's first.
-    const std::uint32_t bit = rowBit(row_);
-    changes_.blank &= ~bit;
-    if ((changes_.runs & bit) == 0) changes_.last[row_ - 1] = 0;
-    changes_.runs |= bit;
-    changes_.first[row_ - 1] = 0;
-}
-
 void Console::writeLine(Text text) {
     Cell* cells = screen_.cells[row_ - 1];
     const auto fg = static_cast<std::uint8_t>(foreground_);
@@ -199,10 +186,7 @@ void Console::printLine(Text text) {
     if (column_ == 1 && row_ < screenRows - 1 && text.length <= screenColumns) {
         // From column 1, within the row and with no scroll, as every line of the programs'
         // screens is: write and lineEnd in one.
-        if (text.length == 1)
-            writeFirstCell(text[0]);
-        else if (!text.empty())
-            writeLine(text);
+        if (!text.empty()) writeLine(text);
         ++row_;
         present();
         return;

@@ -73,6 +73,15 @@ public:
     // printText, then a line end: column 1 of the next row, nothing erased; from row 24
     // or 25, rows 1 to 24 move up one and the cursor goes to row 24. Row 25 never scrolls.
     void printLine(Text text);
+    // printLine of the one character ch. Inline: the progress glyph is drawn so, and its
+    // call then knows the row and the column.
+    [[gnu::always_inline]] void printLine(char ch) {
+        if (column_ == 1 && row_ < screenRows - 1) {
+            printFirstCell(ch);
+            return;
+        }
+        printLine(Text(&ch, 1));
+    }
     // One text (a space or "-", the decimal digits, a space), then a line end.
     void printNumber(std::int16_t number);
     // A waiting keystroke taken whole, or a Key of length 0 when none waits.
@@ -101,8 +110,23 @@ private:
     // A text of at most a row from column 1 of a row below 24, the cursor left there;
     // only the cells that differ are recorded.
     void writeLine(Text text);
-    // writeLine of one character, as the walk's progress glyph is: a handful of instructions.
-    [[gnu::always_inline]] void writeFirstCell(char ch);
+    // printLine of one character from column 1 of a row below 24, as the walk's progress
+    // glyph is: the device is handed the one cell.
+    [[gnu::always_inline]] void printFirstCell(char ch) {
+        const int r = row_ - 1;
+        ++row_;
+        Cell& at = screen_.cells[r][0];
+        const Cell cell{ch, static_cast<std::uint8_t>(foreground_)};
+        if (at == cell) {
+            present();
+            return;
+        }
+        at = cell;
+        changes_.blank &= ~rowBit(r + 1);
+        // Nothing else waits to be shown: every call that writes presents before it returns.
+        device_.presentCell(screen_, r, 0);
+    }
+
     void blankAll();
     static constexpr int refuseNoSecond = -32768 * 2;
     [[noreturn]] void refuse(const char* request, int a, int b);

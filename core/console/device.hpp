@@ -38,6 +38,14 @@ public:
     // the next call; changes holds only until the call returns.
     virtual void present(const Screen& screen, const ScreenChanges& changes) = 0;
 
+    // present() where only the cell at row, column (from 0) changed, as the walk's progress
+    // glyph does: a device may show it by a shorter way.
+    virtual void presentCell(const Screen& screen, int row, int column) {
+        ScreenChanges changes;
+        changes.note(row, column, column);
+        present(screen, changes);
+    }
+
     // Takes one waiting keystroke whole and returns true, or returns false when none
     // waits. May wait up to the next frame before it returns false.
     virtual bool pollKey(Key& key) = 0;

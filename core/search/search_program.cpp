@@ -93,7 +93,7 @@ void SearchRun::takeSteps(std::uint32_t steps) {
 
 void SearchRun::drawGlyph(int glyph) {
     console_.moveCursor(1, 1);
-    console_.printLine(Text(&spinnerGlyphs[glyph - 1], 1));
+    console_.printLine(spinnerGlyphs[glyph - 1]);
 }
 
 void SearchRun::showMessageReport(const FoundMessage& found, const ScanProfile& profile) {

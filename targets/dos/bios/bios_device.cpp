@@ -134,6 +134,11 @@ inline void video(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uin
         : "di", "cc", "memory");
 }
 
+// The planes a cell's glyph goes into in mode 0Eh: none for one that shows nothing.
+[[gnu::always_inline]] inline std::uint8_t planesOf(Cell cell) {
+    return cell.ch == ' ' ? 0 : static_cast<std::uint8_t>(cell.fg & 0x0F);
+}
+
 // Characters the BIOS's teletype output acts on rather than draws.
 bool isTeletypeControl(char ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 
@@ -166,7 +171,7 @@ public:
     // One cell: in graphics, the walk's every frame, here; in text mode as write does.
     [[gnu::always_inline]] void writeOne(int row, int column, const Cell* cell) {
         if (graphics_) {
-            writeGlyph(static_cast<std::uint32_t>(row * rowBytes + column), *cell);
+            device_.drawCell(static_cast<std::uint32_t>(row * rowBytes + column), *cell);
             return;
         }
         write(row, column, cell, 1, false);
@@ -202,11 +207,6 @@ private:
         }
     }
 
-    // The planes a cell's glyph goes into: none for one that shows nothing.
-    [[gnu::always_inline]] std::uint8_t planesOf(Cell cell) const {
-        return cell.ch == ' ' ? 0 : static_cast<std::uint8_t>(cell.fg & 0x0F);
-    }
-
     // The cells from offset on, each a glyph in its colour on black: for each run of one
     // colour the glyphs go into the colour's planes and zeros into the others, unless the
     // cells showed nothing, which leaves zeros in every plane. Returns whether any shows.
@@ -219,7 +219,8 @@ private:
             if (colour != 0) {
                 shows = true;
                 mapMask(colour);
-                for (int k = i; k < end; ++k) storeGlyph(offset + static_cast<std::uint32_t>(k), glyph(cells[k].ch));
+                for (int k = i; k < end; ++k)
+                    storeGlyph(offset + static_cast<std::uint32_t>(k), device_.glyph(cells[k].ch));
             }
             if (colour != allPlanes && !overBlank) {
                 mapMask(allPlanes & ~colour);
@@ -231,42 +232,8 @@ private:
         return shows;
     }
 
-    // One cell, as the loop above draws it.
-    [[gnu::always_inline]] void writeGlyph(std::uint32_t offset, Cell cell) {
-        // The map mask is at all planes between writes, so a glyph in colour 15 needs no
-        // change, nor one that shows nothing.
-        const std::uint8_t colour = planesOf(cell);
-        if (colour == 0) {
-            clearCell(offset);
-            return;
-        }
-        if (colour != allPlanes) mapMask(colour);
-        storeGlyph(offset, glyph(cell.ch));
-        if (colour != allPlanes) {
-            mapMask(allPlanes & ~colour);
-            clearCell(offset);
-            mapMask(allPlanes);
-        }
-    }
-
-    // The eight lines of ch in the adapter's font.
-    [[gnu::always_inline]] const std::uint8_t* glyph(char ch) {
-        const auto code = static_cast<std::uint8_t>(ch);
-        return code < 128 ? device_.font_[code] : upperGlyph(code);
-    }
-
-    // Characters 128 to 255, which no screen of the programs holds, where int 1Fh points.
-    [[gnu::noinline]] const std::uint8_t* upperGlyph(std::uint8_t code) {
-        for (int line = 0; line < 8; ++line)
-            upper_[line] =
-                farRead<std::uint8_t>(device_.upperFontSegment_,
-                                      static_cast<std::uint16_t>(device_.upperFontOffset_ + (code - 128) * 8 + line));
-        return upper_;
-    }
-
     BiosDevice& device_;
     bool graphics_;
-    alignas(4) std::uint8_t upper_[8];
 };
 
 BiosDevice::BiosDevice(const char* name, End end)
@@ -381,6 +348,48 @@ void BiosDevice::present(const Screen& screen, const ScreenChanges& changes) {
     // Below the last row the cursor is off the screen on every adapter, also where the
     // hidden shape is not honoured; a write of one cell takes it away.
     if (cursorHidden_) moveBiosCursor(screenRows, 0);
+}
+
+void BiosDevice::presentCell(const Screen& screen, int row, int column) {
+    if (biosMode_ != egaGraphicsMode) {
+        presentAll(screen, row, column);
+        return;
+    }
+    stopIfAsked();
+    reachPlanes();
+    drawCell(static_cast<std::uint32_t>(row * rowBytes + column), screen.cells[row][column]);
+    shownBlank_ &= ~(1u << row);
+}
+
+void BiosDevice::presentAll(const Screen& screen, int row, int column) { Device::presentCell(screen, row, column); }
+
+inline void BiosDevice::drawCell(std::uint32_t offset, Cell cell) {
+    // The map mask is at all planes between writes, so a glyph in colour 15 needs no
+    // change, nor one that shows nothing.
+    const std::uint8_t colour = planesOf(cell);
+    if (colour == 0) {
+        clearCell(offset);
+        return;
+    }
+    if (colour != allPlanes) mapMask(colour);
+    storeGlyph(offset, glyph(cell.ch));
+    if (colour != allPlanes) {
+        mapMask(allPlanes & ~colour);
+        clearCell(offset);
+        mapMask(allPlanes);
+    }
+}
+
+inline const std::uint8_t* BiosDevice::glyph(char ch) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    return code < 128 ? font_[code] : upperGlyph(code);
+}
+
+const std::uint8_t* BiosDevice::upperGlyph(std::uint8_t code) {
+    for (int line = 0; line < 8; ++line)
+        upperGlyph_[line] = farRead<std::uint8_t>(
+            upperFontSegment_, static_cast<std::uint16_t>(upperFontOffset_ + (code - 128) * 8 + line));
+    return upperGlyph_;
 }
 
 void BiosDevice::stopIfWaiting() {

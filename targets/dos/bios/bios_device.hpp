@@ -32,6 +32,9 @@ public:
     // of changed cells, each in its colour. Ends the run first when Ctrl-Break or Ctrl-C
     // waits among the keys.
     void present(const Screen& screen, const ScreenChanges& changes) override;
+    // In mode 0Eh the one cell straight into the planes, after the same look for Ctrl-Break
+    // and Ctrl-C.
+    void presentCell(const Screen& screen, int row, int column) override;
     // A keystroke of Ctrl-Break or Ctrl-C, taken or waiting behind others, ends the run at
     // once: the mode found at start given back, the keys typed ahead dropped, exit status
     // stoppedStatus.
@@ -76,6 +79,15 @@ private:
     [[gnu::noinline]] void stopIfWaiting();
     // The end of a run that Ctrl-Break or Ctrl-C asked for.
     [[noreturn]] void stop();
+    // presentCell in text mode: the one cell as present() shows any change.
+    [[gnu::noinline]] void presentAll(const Screen& screen, int row, int column);
+    // One cell into the planes of mode 0Eh at offset (its top line): its glyph in its colour
+    // on black, or zeros for one that shows nothing.
+    [[gnu::always_inline]] void drawCell(std::uint32_t offset, Cell cell);
+    // The eight lines of ch in the adapter's font.
+    [[gnu::always_inline]] const std::uint8_t* glyph(char ch);
+    // Characters 128 to 255, which no screen of the programs holds, where int 1Fh points.
+    [[gnu::noinline]] const std::uint8_t* upperGlyph(std::uint8_t code);
 
     const char* name_;
     End end_;
@@ -102,6 +114,7 @@ private:
     std::uint8_t font_[128][8];
     std::uint16_t upperFontSegment_ = 0;
     std::uint16_t upperFontOffset_ = 0;
+    alignas(4) std::uint8_t upperGlyph_[8]{};
 };
 
 }  // namespace quenlix
