@@ -57,7 +57,7 @@ std::uint32_t findMessageOver(Reader& reader, std::uint16_t segment, std::uint32
                               FoundMessage& found, std::uint32_t& next) {
     std::uint32_t steps = 0;
     for (;;) {
-        char head[minMessageLength];
+        char head[minMessageLength]{};  // zeros for the optimiser, which cannot see it filled first
         std::uint32_t at = 0;
         const std::uint32_t quiet = skipQuietOver(reader, segment, offset, count - steps, firstRunByte, lastRunByte,
                                                   minMessageLength, head, at);
