@@ -33,7 +33,7 @@ struct ModifiedCodes {
     std::uint8_t plain, ctrl, alt;
 };
 constexpr ModifiedCodes home{0x47, 0x77, 0x97}, up{0x48, 0x8D, 0x98}, pageUp{0x49, 0x84, 0x99}, left{0x4B, 0x73, 0x9B},
-    centre{0x4C, 0x8F, 0x4C}, right{0x4D, 0x74, 0x9D}, end{0x4F, 0x75, 0x9F}, down{0x50, 0x91, 0xA0},
+    centre{0x4C, 0x8F, 0x4C}, right{0x4D, 0x74, 0x9D}, endKey{0x4F, 0x75, 0x9F}, down{0x50, 0x91, 0xA0},
     pageDown{0x51, 0x76, 0xA1}, insert{0x52, 0x92, 0xA2}, del{0x53, 0x93, 0xA3};
 
 Key navigation(const ModifiedCodes& codes, int modifiers) {
@@ -69,7 +69,7 @@ Key finalKey(unsigned char final, int p1, int modifiers, bool singleShift) {
         case 'C': return navigation(right, modifiers);
         case 'D': return navigation(left, modifiers);
         case 'E': return navigation(centre, modifiers);
-        case 'F': return navigation(end, modifiers);
+        case 'F': return navigation(endKey, modifiers);
         case 'H': return navigation(home, modifiers);
         case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, modifiers);
         case 'Z': return extendedKey(0x0F);  // Shift-Tab
@@ -81,7 +81,7 @@ Key finalKey(unsigned char final, int p1, int modifiers, bool singleShift) {
         case 1: case 7: return navigation(home, modifiers);
         case 2: return navigation(insert, modifiers);
         case 3: return navigation(del, modifiers);
-        case 4: case 8: return navigation(end, modifiers);
+        case 4: case 8: return navigation(endKey, modifiers);
         case 5: return navigation(pageUp, modifiers);
         case 6: return navigation(pageDown, modifiers);
         case 11: case 12: case 13: case 14: case 15: return functionKey(p1 - 10, modifiers);
