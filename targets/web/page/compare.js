@@ -18,8 +18,12 @@ export class Compare {
         this.url = null;
         this.diff = "";
         this.generation = 0;
-        // The second side is the first's controls again.
+        // The samples are the ROM view's, named as its buttons name them; the second side is
+        // the first's controls again.
         const first = container.querySelector(".compare-side");
+        const samples = first.querySelector(".compare-sample");
+        for (const button of document.querySelectorAll("button.sample"))
+            samples.add(new Option(button.textContent, button.dataset.sample));
         const second = first.cloneNode(true);
         second.dataset.side = "1";
         second.querySelector("h3").textContent = "Second";
