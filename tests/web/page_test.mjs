@@ -60,11 +60,14 @@ test("the emulator pauses while the page is hidden or the other view shown", asy
             Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
             document.dispatchEvent(new Event("visibilitychange"));
         }, hidden);
-        // At the title the PC runs a pass a frame, so it runs part of each frame.
-        await waitInPage(page, "the title going on", () => window.quenlix.views.pc.emulator.is_running());
+        // At the title the PC runs a pass now and then, for a moment each: its key polls
+        // show it going on where a look at is_running() may fall between them.
+        const polling = () => window.quenlix.views.pc.info().polls;
+        await waitInPage(page, "the title going on", (n) => window.quenlix.views.pc.info().polls > n,
+            await page.evaluate(polling));
         await setHidden(true);
         await waitInPage(page, "the pause", () => !window.quenlix.views.pc.emulator.is_running());
-        const polls = await page.evaluate(() => window.quenlix.views.pc.info().polls);
+        const polls = await page.evaluate(polling);
         // Turns of the page's event loop, in each of which a running emulator takes a slice.
         await page.evaluate(async () => {
             for (let turn = 0; turn < 50; turn++) await new Promise((resolve) => setTimeout(resolve, 0));
@@ -77,8 +80,9 @@ test("the emulator pauses while the page is hidden or the other view shown", asy
         await page.click("#tab-rom");
         await waitInPage(page, "the pause in the ROM view",
             () => document.getElementById("pc").hidden && !window.quenlix.views.pc.shown && !window.quenlix.views.pc.emulator.is_running());
+        const hiddenPolls = await page.evaluate(polling);
         await page.click("#tab-pc");
-        await waitInPage(page, "the emulator back", () => window.quenlix.views.pc.emulator.is_running());
+        await waitInPage(page, "the emulator back", (n) => window.quenlix.views.pc.info().polls > n, hiddenPolls);
         assert.notEqual(await page.evaluate(() => document.activeElement.id), "pc-screen", "the screen took the focus");
         checkServed(served);
     } finally {
