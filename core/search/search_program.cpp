@@ -65,16 +65,23 @@ void SearchRun::scanSteps(const ScanProfile& profile, std::uint32_t& at, std::ui
     for (;;) {
         // The steps that start no message leave the screen and the cursor as they are but
         // for the glyphs they draw, so their bytes are read in one go and the glyphs drawn
-        // after, in order.
-        const std::uint32_t count = limit < segmentSize - at ? limit : segmentSize - at;
+        // after, in order; a go of stepsReadAtOnce keeps the glyphs within a frame of their
+        // steps on the slowest PC.
+        std::uint32_t count = limit < segmentSize - at ? limit : segmentSize - at;
+        if (count > stepsReadAtOnce) count = stepsReadAtOnce;
         FoundMessage found;
         std::uint32_t next = 0;
         const std::uint32_t quiet = memory_.findMessage(segment, at, count, found, next);
         const bool reports = quiet < count && next < segmentSize;
         takeSteps(reports ? quiet + 1 : quiet);
         if (!reports) {
-            at = next - 1;  // on the last step's last byte, as the walk leaves it
-            return;
+            limit -= quiet;
+            if (limit == 0 || next >= segmentSize) {
+                at = next - 1;  // on the last step's last byte, as the walk leaves it
+                return;
+            }
+            at = next;
+            continue;
         }
         // On the byte that ended the message, or at the segment's end.
         at = found.startOffset + std::uint32_t{found.length};

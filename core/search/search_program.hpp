@@ -14,6 +14,10 @@ namespace quenlix {
 // The progress glyphs, one character each, drawn as spinnerCount gives them (1 to glyphCount).
 inline constexpr char spinnerGlyphs[glyphCount + 1] = "|/-\\|/-\\";
 
+// The most steps the walk reads before it draws their glyphs: a 386 takes them in a few
+// milliseconds, well within a frame.
+inline constexpr std::uint32_t stepsReadAtOnce = 4096;
+
 // One run: its Console, its memory and the run-wide values. The walk takes its steps in one
 // go (scanSteps), reading the bytes of the steps that start no message in runs; scanStep is
 // the single step.
