@@ -291,6 +291,37 @@ TEST_F(SearchTest, TheGlyphTurnsEvery30StepsAndRestartsAfter269) {
     expectScreen(device.shown(), searchScreen("quenchip", "/"), "after 600 steps");
 }
 
+// Counts, at each present, the bytes read so far.
+class ReadsAtPresent final : public support::NullDevice {
+public:
+    explicit ReadsAtPresent(const FakeMemory& memory) : memory_(memory) {}
+    void present(const Screen&, const ScreenChanges&) override { readsAt.push_back(memory_.reads.size()); }
+
+    std::vector<std::size_t> readsAt;
+
+private:
+    const FakeMemory& memory_;
+};
+
+TEST(WalkPacingTest, EachGlyphIsShownWithin4096StepsOfItsOwn) {
+    // Zeros: every step reads one byte, so a glyph's step is the count of bytes read by it.
+    FakeMemory memory;
+    ReadsAtPresent device(memory);
+    Console console(device);
+    SearchRun run(console, memory);
+    run.showSearchHeader(quenchipProfile);
+    device.readsAt.clear();
+    run.scanSteps(quenchipProfile, run.position, segmentSize);
+    std::vector<std::size_t> glyphSteps;
+    for (std::size_t step = 1, count = 1; step <= segmentSize; ++step, count = count % 269 + 1)
+        if (count % 30 == 0 && count <= 240) glyphSteps.push_back(step);
+    ASSERT_EQ(device.readsAt.size(), glyphSteps.size());
+    for (std::size_t i = 0; i < glyphSteps.size(); ++i) {
+        EXPECT_GE(device.readsAt[i], glyphSteps[i]) << "glyph " << i;
+        EXPECT_LE(device.readsAt[i], glyphSteps[i] + 4096) << "glyph " << i;
+    }
+}
+
 TEST_F(SearchTest, TheGlyphOfAStepThatFindsAMessageStaysDuringItsReport) {
     // Steps count steps, not offsets: each message is one step, its text and the zero after it.
     struct Report {
