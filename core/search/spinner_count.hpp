@@ -22,13 +22,7 @@ public:
     }
 
     // How many steps from the next on draw no glyph.
-    constexpr std::uint32_t stepsBeforeGlyph() const {
-        // The turn's last glyph comes at glyphCount x spinnerStep; the next is spinnerStep
-        // into the following turn.
-        const int steps = count_ >= glyphCount * spinnerStep ? spinnerTurn - count_ + spinnerStep - 1
-                                                             : spinnerStep - 1 - count_ % spinnerStep;
-        return static_cast<std::uint32_t>(steps);
-    }
+    constexpr std::uint32_t stepsBeforeGlyph() const { return nextGlyph().before; }
 
     // Counts steps that draw no glyph, at most stepsBeforeGlyph() of them, as that many
     // advance() calls would.
@@ -40,25 +34,34 @@ public:
     // Counts up to steps steps, to the first that draws a glyph: returns that glyph with steps
     // less the ones counted, or 0 with all of them counted when none of them draws one.
     constexpr int advanceToGlyph(std::uint32_t& steps) {
-        int glyph = 1;
-        int drawing = spinnerStep;  // the count that draws it
-        std::uint32_t before = static_cast<std::uint32_t>(spinnerTurn - count_ + spinnerStep - 1);
-        if (count_ < glyphCount * spinnerStep) {
-            glyph = count_ / spinnerStep + 1;
-            drawing = glyph * spinnerStep;
-            before = static_cast<std::uint32_t>(drawing - count_ - 1);
-        }
-        if (steps <= before) {
+        const NextGlyph next = nextGlyph();
+        if (steps <= next.before) {
             advanceQuietly(steps);
             steps = 0;
             return 0;
         }
-        steps -= before + 1;
-        count_ = drawing;
-        return glyph;
+        steps -= next.before + 1;
+        count_ = next.count;
+        return next.glyph;
     }
 
 private:
+    // The next glyph a step draws, the count that draws it, and the steps before it that draw
+    // none.
+    struct NextGlyph {
+        int glyph;
+        int count;
+        std::uint32_t before;
+    };
+    constexpr NextGlyph nextGlyph() const {
+        // The turn's last glyph comes at glyphCount x spinnerStep; the next is spinnerStep
+        // into the following turn.
+        if (count_ >= glyphCount * spinnerStep)
+            return {1, spinnerStep, static_cast<std::uint32_t>(spinnerTurn - count_ + spinnerStep - 1)};
+        const int glyph = count_ / spinnerStep + 1;
+        return {glyph, glyph * spinnerStep, static_cast<std::uint32_t>(glyph * spinnerStep - count_ - 1)};
+    }
+
     int count_ = 0;
 };
 
