@@ -50,6 +50,47 @@ inline bool extractRun(Reader& memory, std::uint16_t segment, std::uint32_t& pos
     return true;
 }
 
+// Takes up to count steps from offset on that start no message for their byte is no run
+// byte or starts a run of fewer than minMessageLength, through reader's own skipOutside and
+// readByte (direct calls for a final reader), as findMessage reads them. Stops at the first
+// step whose run has minMessageLength bytes, read into head, or at the segment's end.
+// Returns the steps taken, and in next the offset where the step after them starts.
+template <class Reader>
+std::uint32_t skipQuietOver(Reader& reader, std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
+                            char (&head)[minMessageLength], std::uint32_t& next) {
+    std::uint32_t at = offset;
+    std::uint32_t steps = 0;
+    while (steps < count && at < segmentSize) {
+        // Steps of one byte that is no run byte, up to the first run byte.
+        std::uint32_t most = count - steps;
+        if (most > segmentSize - at) most = segmentSize - at;
+        std::uint8_t first = 0;
+        const std::uint32_t outside = reader.skipOutside(segment, at, most, firstRunByte, lastRunByte, first);
+        steps += outside;
+        at += outside;
+        if (outside == most) break;
+        head[0] = static_cast<char>(first);
+        int length = 1;
+        std::uint32_t end = at + 1;  // the next byte of the run to read
+        for (;;) {
+            if (length == minMessageLength) {
+                next = at;
+                return steps;
+            }
+            if (end == segmentSize) break;  // a run up to the segment's end is tested as it is
+            const std::uint8_t c = reader.readByte(segment, static_cast<std::uint16_t>(end));
+            if (!extraction::isRunByte(c)) break;
+            head[length++] = static_cast<char>(c);
+            ++end;
+        }
+        // Too short to be a message: its step ends on the byte after it.
+        ++steps;
+        at = end + 1;
+    }
+    next = at;
+    return steps;
+}
+
 // findMessage through reader's own calls: the steps that start nothing in skipQuietOver's
 // loop, each run of minMessageLength bytes or more then tested whole.
 template <class Reader>
@@ -59,8 +100,7 @@ std::uint32_t findMessageOver(Reader& reader, std::uint16_t segment, std::uint32
     for (;;) {
         char head[minMessageLength]{};  // zeros for the optimiser, which cannot see it filled first
         std::uint32_t at = 0;
-        const std::uint32_t quiet = skipQuietOver(reader, segment, offset, count - steps, firstRunByte, lastRunByte,
-                                                  minMessageLength, head, at);
+        const std::uint32_t quiet = skipQuietOver(reader, segment, offset, count - steps, head, at);
         steps += quiet;
         if (steps == count || at >= segmentSize) {
             next = at;

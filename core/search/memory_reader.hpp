@@ -63,45 +63,4 @@ protected:
     ~MemoryReader() = default;
 };
 
-// Takes up to count steps from offset on that start no message for their byte is not in
-// low..high or starts a run of fewer than shortest such bytes, through reader's own
-// skipOutside and readByte (direct calls for a final reader), as findMessage reads them.
-// Stops at the first step whose run has shortest bytes, read into head, or at the segment's
-// end. Returns the steps taken, and in next the offset where the step after them starts.
-template <class Reader>
-std::uint32_t skipQuietOver(Reader& reader, std::uint16_t segment, std::uint32_t offset, std::uint32_t count,
-                            std::uint8_t low, std::uint8_t high, int shortest, char* head, std::uint32_t& next) {
-    std::uint32_t at = offset;
-    std::uint32_t steps = 0;
-    while (steps < count && at < segmentSize) {
-        // Steps of one byte outside low..high, up to the first run byte.
-        std::uint32_t most = count - steps;
-        if (most > segmentSize - at) most = segmentSize - at;
-        std::uint8_t first = 0;
-        const std::uint32_t outside = reader.skipOutside(segment, at, most, low, high, first);
-        steps += outside;
-        at += outside;
-        if (outside == most) break;
-        head[0] = static_cast<char>(first);
-        int length = 1;
-        std::uint32_t end = at + 1;  // the next byte of the run to read
-        for (;;) {
-            if (length == shortest) {
-                next = at;
-                return steps;
-            }
-            if (end == segmentSize) break;  // a run up to the segment's end is tested as it is
-            const std::uint8_t c = reader.readByte(segment, static_cast<std::uint16_t>(end));
-            if (c < low || c > high) break;
-            head[length++] = static_cast<char>(c);
-            ++end;
-        }
-        // Too short to be a message: its step ends on the byte after it.
-        ++steps;
-        at = end + 1;
-    }
-    next = at;
-    return steps;
-}
-
 }  // namespace quenlix
