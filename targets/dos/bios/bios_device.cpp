@@ -265,24 +265,10 @@ void BiosDevice::giveBackRows() {
 
 void BiosDevice::readFont() {
     if (fontRead_) return;
-    // Function 1130h, BH = 03h: ES:BP points at the 8 x 8 font's first 128 characters.
-    std::uint16_t segment;
-    std::uint16_t offset;
-    asm volatile(
-        "pushl %%ebp\n\t"
-        "pushw %%es\n\t"
-        "int $0x10\n\t"
-        "movw %%es, %%si\n\t"
-        "movw %%bp, %%di\n\t"
-        "popw %%es\n\t"
-        "popl %%ebp\n\t"
-        "cld"
-        : "=S"(segment), "=D"(offset)
-        : "a"(0x1130), "b"(word(0x03, 0))
-        : "ecx", "edx", "cc", "memory");
+    const dos::FarPointer font = dos::biosFont(3);
     auto* bytes = &font_[0][0];
     for (std::uint16_t i = 0; i < sizeof font_; ++i)
-        bytes[i] = farRead<std::uint8_t>(segment, static_cast<std::uint16_t>(offset + i));
+        bytes[i] = farRead<std::uint8_t>(font.segment, static_cast<std::uint16_t>(font.offset + i));
     upperFontOffset_ = farRead<std::uint16_t>(0, upperFontVector);
     upperFontSegment_ = farRead<std::uint16_t>(0, upperFontVector + 2);
     fontRead_ = true;

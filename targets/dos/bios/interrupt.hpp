@@ -39,4 +39,27 @@ inline Registers interrupt(Registers r) {
     return r;
 }
 
+// Where a BIOS font lies: int 10h function 1130h with `which` in BH (2: the 8 x 14 font,
+// 3: the 8 x 8 of characters 0 to 127, 6: the 8 x 16) gives it in ES:BP.
+struct FarPointer {
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+inline FarPointer biosFont(std::uint8_t which) {
+    FarPointer font;
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "int $0x10\n\t"
+        "movw %%es, %%si\n\t"
+        "movw %%bp, %%di\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp\n\t"
+        "cld"
+        : "=S"(font.segment), "=D"(font.offset)
+        : "a"(0x1130), "b"(word(which, 0))
+        : "ecx", "edx", "cc", "memory");
+    return font;
+}
+
 }  // namespace quenlix::dos

@@ -13,29 +13,6 @@ using namespace quenlix::dos;
 
 namespace {
 
-struct FarPointer {
-    std::uint16_t segment;
-    std::uint16_t offset;
-};
-
-// Int 10h function 1130h: the address of font `which` (2: 8 x 14, 3: 8 x 8 of characters
-// 0 to 127, 6: 8 x 16) comes in ES:BP.
-FarPointer fontAddress(std::uint8_t which) {
-    FarPointer p;
-    asm volatile(
-        "pushl %%ebp\n\t"
-        "pushw %%es\n\t"
-        "int $0x10\n\t"
-        "movw %%es, %%si\n\t"
-        "movw %%bp, %%di\n\t"
-        "popw %%es\n\t"
-        "popl %%ebp"
-        : "=S"(p.segment), "=D"(p.offset)
-        : "a"(0x1130), "b"(word(which, 0))
-        : "ecx", "edx", "memory");
-    return p;
-}
-
 // Writes count bytes from segment:offset on; false on a write error.
 bool dump(int file, FarPointer from, std::uint32_t count) {
     static std::uint8_t chunk[2048];
@@ -68,13 +45,13 @@ extern "C" int dosMain() {
     FarPointer from{0, 0};
     std::uint32_t count = 65536;
     if (same(what, "FONT8")) {
-        from = fontAddress(3);
+        from = biosFont(3);
         count = 128 * 8;
     } else if (same(what, "FONT14")) {
-        from = fontAddress(2);
+        from = biosFont(2);
         count = 256 * 14;
     } else if (same(what, "FONT16")) {
-        from = fontAddress(6);
+        from = biosFont(6);
         count = 256 * 16;
     } else if (same(what, "BLOCK")) {
         std::uint16_t block[2];
